@@ -1,0 +1,25 @@
+#include "platform/System.h"
+
+#include <system_error>
+
+namespace qm {
+
+std::filesystem::path programPath()
+{
+    std::error_code ec;
+    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : p;
+}
+
+std::filesystem::path programFolder()
+{
+    const auto p = programPath();
+    if (p.empty()) {
+        std::error_code ec;
+        auto cwd = std::filesystem::current_path(ec);
+        return ec ? std::filesystem::path(".") : cwd;
+    }
+    return p.parent_path();
+}
+
+} // namespace qm
