@@ -17,8 +17,8 @@ std::unique_ptr<qm::CEngineHost> quill()
     static qm::CSystemLoader loader;
     std::unique_ptr<qm::CEnginePlugin> plugin;
     qm::LoadFailure failure;
-    if (qm::loadEnginePlugin(loader, std::string(QM_BINARY_DIR) + "/bin/QuillEngine.qme", plugin, failure) !=
-        qm::LoadResult::Loaded)
+    if (qm::loadEnginePlugin(loader, std::string(QM_BINARY_DIR) + "/bin/QuillEngine.qme", plugin, failure)
+        != qm::LoadResult::Loaded)
         return nullptr;
     auto host = std::make_unique<qm::CEngineHost>(std::move(plugin));
     host->start(64 * 1024);

@@ -34,7 +34,8 @@ struct Index {
             std::snprintf(date, sizeof date, "%d.??.??", 1820 + i % 200);
             std::snprintf(event, sizeof event, "Event %d", i % 5000);
             std::snprintf(eco, sizeof eco, "%c%d", 'A' + i % 5, i % 100);
-            generated.push_back(CDatabaseEntry::make(pool, i, {white, black, date, event, eco, "Site", results[i % 4]}));
+            generated.push_back(
+                CDatabaseEntry::make(pool, i, {white, black, date, event, eco, "Site", results[i % 4]}));
         }
     }
     const std::vector<CDatabaseEntry>& entries() const { return generated.empty() ? db.entries() : generated; }
@@ -52,12 +53,27 @@ CSearchFilter criteria(int which)
     using S = std::string;
     CSearchFilter c;
     switch (which) {
-    case 0: c.white = S("carlsen"); break;
-    case 1: c.yearFrom = S("1990"); c.yearTo = S("1999"); c.whiteWins = 1; break;
-    case 2: c.event = S("olympiad"); c.eco = S("B9"); break;
+    case 0:
+        c.white = S("carlsen");
+        break;
+    case 1:
+        c.yearFrom = S("1990");
+        c.yearTo = S("1999");
+        c.whiteWins = 1;
+        break;
+    case 2:
+        c.event = S("olympiad");
+        c.eco = S("B9");
+        break;
     default:
-        c.white = S("kasparov"); c.black = S("karpov"); c.yearFrom = S("1984"); c.yearTo = S("1990");
-        c.event = S("ch"); c.eco = S("B"); c.draws = 1; c.blackWins = 1;
+        c.white = S("kasparov");
+        c.black = S("karpov");
+        c.yearFrom = S("1984");
+        c.yearTo = S("1990");
+        c.event = S("ch");
+        c.eco = S("B");
+        c.draws = 1;
+        c.blackWins = 1;
         break;
     }
     return c;
@@ -77,8 +93,8 @@ void Filter(benchmark::State& state)
     char label[96];
     std::snprintf(label, sizeof label, "%s, matched %zu of %zu", Names[state.range(0)], result.size(), entries.size());
     state.SetLabel(label);
-    state.counters["per_entry"] = benchmark::Counter(double(entries.size()),
-                                                     benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_entry"] = benchmark::Counter(
+        double(entries.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(Filter)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
@@ -95,8 +111,8 @@ void MatchesOneByOne(benchmark::State& state)
         benchmark::DoNotOptimize(n);
     }
     state.SetLabel(Names[state.range(0)]);
-    state.counters["per_entry"] = benchmark::Counter(double(entries.size()),
-                                                     benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_entry"] = benchmark::Counter(
+        double(entries.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(MatchesOneByOne)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 

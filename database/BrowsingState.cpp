@@ -17,13 +17,18 @@ struct FlagSetting {
 };
 
 constexpr TextSetting Texts[] = {
-    {FilterSetting::White, &CSearchFilter::white},       {FilterSetting::Black, &CSearchFilter::black},
-    {FilterSetting::Event, &CSearchFilter::event},       {FilterSetting::YearFrom, &CSearchFilter::yearFrom},
-    {FilterSetting::YearTo, &CSearchFilter::yearTo},     {FilterSetting::Eco, &CSearchFilter::eco},
+    {FilterSetting::White, &CSearchFilter::white},
+    {FilterSetting::Black, &CSearchFilter::black},
+    {FilterSetting::Event, &CSearchFilter::event},
+    {FilterSetting::YearFrom, &CSearchFilter::yearFrom},
+    {FilterSetting::YearTo, &CSearchFilter::yearTo},
+    {FilterSetting::Eco, &CSearchFilter::eco},
 };
 constexpr FlagSetting Flags[] = {
-    {FilterSetting::IgnoreColour, &CSearchFilter::ignoreColour}, {FilterSetting::WhiteWins, &CSearchFilter::whiteWins},
-    {FilterSetting::Draws, &CSearchFilter::draws},               {FilterSetting::BlackWins, &CSearchFilter::blackWins},
+    {FilterSetting::IgnoreColour, &CSearchFilter::ignoreColour},
+    {FilterSetting::WhiteWins, &CSearchFilter::whiteWins},
+    {FilterSetting::Draws, &CSearchFilter::draws},
+    {FilterSetting::BlackWins, &CSearchFilter::blackWins},
     {FilterSetting::Unfinished, &CSearchFilter::unfinished},
 };
 

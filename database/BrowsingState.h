@@ -65,8 +65,8 @@ public:
         return filterOn ? filtered : database.entries();
     }
 
-    CSearchFilter criteria;     // the current criteria
-    CSearchFilter pageCopy;     // taken when the "Find" page becomes active
+    CSearchFilter criteria; // the current criteria
+    CSearchFilter pageCopy; // taken when the "Find" page becomes active
     bool filterOn = false;
     std::vector<CDatabaseEntry> filtered;
     std::int32_t selectedRow = -1;

@@ -47,7 +47,9 @@ bool exists(const std::string& name)
 
 } // namespace
 
-CDatabase::CDatabase(CPgnReader& reader) : m_reader(reader), m_pool(std::make_unique<CTextPool>())
+CDatabase::CDatabase(CPgnReader& reader)
+    : m_reader(reader)
+    , m_pool(std::make_unique<CTextPool>())
 {
     m_entries.reserve(16);
 }
@@ -252,8 +254,9 @@ std::unique_ptr<CGame> CDatabase::previousGame()
 {
     if (!usable())
         return nullptr;
-    m_current = m_current == 0 || m_current > m_entries.size() ? std::uint32_t(m_entries.size() ? m_entries.size() - 1 : 0)
-                                                                : m_current - 1;
+    m_current = m_current == 0 || m_current > m_entries.size()
+        ? std::uint32_t(m_entries.size() ? m_entries.size() - 1 : 0)
+        : m_current - 1;
     return readCurrent();
 }
 
@@ -343,10 +346,10 @@ bool CDatabase::rewriteRange(std::uint32_t start, std::int32_t end, CGame* game)
         }
         // The new file gets the permissions of the one it replaces.
         std::error_code ec;
-        std::filesystem::permissions(temp, std::filesystem::status(m_fileName, ec).permissions(),
-                                     std::filesystem::perm_options::replace, ec);
-        if (start != 0 && (injectFailure(RewriteStep::CopyBefore) ? (setError(ReadError), true)
-                                                                   : !copyRange(&out, 0, start))) {
+        std::filesystem::permissions(
+            temp, std::filesystem::status(m_fileName, ec).permissions(), std::filesystem::perm_options::replace, ec);
+        if (start != 0
+            && (injectFailure(RewriteStep::CopyBefore) ? (setError(ReadError), true) : !copyRange(&out, 0, start))) {
             discardTemp(out);
             break;
         }
@@ -461,16 +464,26 @@ void CDatabase::toFile(std::ostream& file) const
 std::string_view CDatabase::errorTemplate(std::int32_t code)
 {
     switch (code) {
-    case NoError: return "";
-    case FileNotFound: return "File not found %s";
-    case CannotWrite: return "Could not open for writing %s";
-    case CannotAppend: return "Could not open for appending %s";
-    case ReadError: return "Error while reading";
-    case WriteError: return "Error while writing";
-    case ParseError: return "Error while parsing";
-    case SeekFailed: return "Seek failed";
-    case OutOfMemory: return "Out of memory";
-    default: return "Unknown error";
+    case NoError:
+        return "";
+    case FileNotFound:
+        return "File not found %s";
+    case CannotWrite:
+        return "Could not open for writing %s";
+    case CannotAppend:
+        return "Could not open for appending %s";
+    case ReadError:
+        return "Error while reading";
+    case WriteError:
+        return "Error while writing";
+    case ParseError:
+        return "Error while parsing";
+    case SeekFailed:
+        return "Seek failed";
+    case OutOfMemory:
+        return "Out of memory";
+    default:
+        return "Unknown error";
     }
 }
 

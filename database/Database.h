@@ -97,8 +97,15 @@ public:
     static std::string_view errorTemplate(std::int32_t code);
 
     // The steps of a rewrite, for failure injection by subclasses in tests.
-    enum class RewriteStep { CreateTemporary, CopyBefore, WriteGame, CopyAfter, SyncTemporary, RenameToBackup,
-                             RenameToDatabase };
+    enum class RewriteStep {
+        CreateTemporary,
+        CopyBefore,
+        WriteGame,
+        CopyAfter,
+        SyncTemporary,
+        RenameToBackup,
+        RenameToDatabase
+    };
 
 protected:
     // Called before each step of a rewrite; true makes that step fail as a

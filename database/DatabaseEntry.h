@@ -17,13 +17,13 @@ namespace qm {
 struct CDatabaseEntry {
     enum Field { White, Black, Date, Event, Eco, Site, Result, FieldCount };
     // The tag names of the fields, in field order.
-    static constexpr std::array<std::string_view, FieldCount> TagNames = {
-        "White", "Black", "Date", "Event", "ECO", "Site", "Result"};
+    static constexpr std::array<std::string_view, FieldCount> TagNames
+        = {"White", "Black", "Date", "Event", "ECO", "Site", "Result"};
 
-    std::int32_t number = 0;             // 0-based position of the game in the file
+    std::int32_t number = 0; // 0-based position of the game in the file
     std::array<TextId, FieldCount> texts{}; // ids into *pool; 0 is the empty text
-    std::uint32_t start = 0;             // offset where the game's range begins
-    std::int32_t end = 0;                // offset where it ends, as the reader reported it
+    std::uint32_t start = 0; // offset where the game's range begins
+    std::int32_t end = 0; // offset where it ends, as the reader reported it
     const CTextPool* pool = nullptr;
 
     std::string_view text(Field field) const { return pool ? pool->view(texts[field]) : std::string_view(); }
@@ -37,8 +37,7 @@ struct CDatabaseEntry {
 
     // An entry whose texts are interned in pool, in field order.
     static CDatabaseEntry make(CTextPool& pool, std::int32_t number,
-                               const std::array<std::string_view, FieldCount>& values, std::uint32_t start = 0,
-                               std::int32_t end = 0)
+        const std::array<std::string_view, FieldCount>& values, std::uint32_t start = 0, std::int32_t end = 0)
     {
         CDatabaseEntry entry;
         entry.number = number;

@@ -12,10 +12,10 @@ namespace {
 constexpr std::size_t BufferSize = 1 << 20;
 
 enum : std::uint8_t {
-    Symbol = 1,   // may be part of a tag name
-    Blank = 2,    // blank or tab
-    LineEnd = 4,  // carriage return or line feed
-    Stop = 8,     // ends the fast skip of movetext: '[' or a byte that needs the reader
+    Symbol = 1, // may be part of a tag name
+    Blank = 2, // blank or tab
+    LineEnd = 4, // carriage return or line feed
+    Stop = 8, // ends the fast skip of movetext: '[' or a byte that needs the reader
 };
 
 constexpr std::array<std::uint8_t, 256> makeClasses()
@@ -49,7 +49,9 @@ int fieldOf(std::string_view name)
 } // namespace
 
 CIndexScanner::CIndexScanner(std::istream& stream, CPgnReader& reader, bool fastPath)
-    : m_stream(stream), m_reader(reader), m_fastPath(fastPath)
+    : m_stream(stream)
+    , m_reader(reader)
+    , m_fastPath(fastPath)
 {
 }
 
@@ -111,7 +113,8 @@ inline int CIndexScanner::byteAt(std::size_t i)
 
 bool CIndexScanner::scanPlain(std::int64_t start, std::int64_t& next, Fields& fields)
 {
-    if (start < m_bufOffset || start > m_bufOffset + std::int64_t(m_len) || (m_eof && start == m_bufOffset + std::int64_t(m_len)))
+    if (start < m_bufOffset || start > m_bufOffset + std::int64_t(m_len)
+        || (m_eof && start == m_bufOffset + std::int64_t(m_len)))
         load(start);
     m_base = std::size_t(start - m_bufOffset);
     m_tooLong = false;

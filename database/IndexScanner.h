@@ -53,10 +53,10 @@ private:
     bool m_fastPath;
     std::vector<char> m_buf;
     std::int64_t m_bufOffset = 0; // file offset of m_buf[0]
-    std::size_t m_len = 0;        // bytes held
-    std::size_t m_base = 0;       // buffer index of the game being scanned
-    bool m_eof = false;           // m_len reaches the end of the file
-    bool m_tooLong = false;       // the game does not fit into the buffer
+    std::size_t m_len = 0; // bytes held
+    std::size_t m_base = 0; // buffer index of the game being scanned
+    bool m_eof = false; // m_len reaches the end of the file
+    bool m_tooLong = false; // the game does not fit into the buffer
     std::unique_ptr<CGame> m_game;
     std::uint64_t m_plain = 0, m_byReader = 0;
 };

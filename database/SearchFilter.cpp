@@ -54,7 +54,7 @@ bool yearMatches(std::string_view date, std::string_view yearFrom, std::string_v
     std::string candidate(yearFrom.empty() ? yearTo : yearFrom);
     if (candidate.empty())
         return true;
-    for (int increases = 0;; ) {
+    for (int increases = 0;;) {
         if (containsNoCase(date, candidate))
             return true;
         if (!increase(candidate) || ++increases >= 3000)
@@ -69,9 +69,9 @@ bool resultMatches(std::string_view result, const CSearchFilter& c)
     if (!c.whiteWins && !c.draws && !c.blackWins && !c.unfinished)
         return true;
     return (c.whiteWins && result.find("1-0") != std::string_view::npos)
-           || (c.draws && result.find("1/2") != std::string_view::npos)
-           || (c.blackWins && result.find("0-1") != std::string_view::npos)
-           || (c.unfinished && result.find('*') != std::string_view::npos);
+        || (c.draws && result.find("1/2") != std::string_view::npos)
+        || (c.blackWins && result.find("0-1") != std::string_view::npos)
+        || (c.unfinished && result.find('*') != std::string_view::npos);
 }
 
 bool matches(const CDatabaseEntry& e, const CSearchFilter& c)
@@ -83,7 +83,7 @@ bool matches(const CDatabaseEntry& e, const CSearchFilter& c)
         && !(c.ignoreColour && containsNoCase(e.white(), c.black)))
         return false;
     return containsNoCase(e.event(), c.event) && yearMatches(e.date(), c.yearFrom, c.yearTo)
-           && resultMatches(e.result(), c) && containsNoCase(e.eco(), c.eco);
+        && resultMatches(e.result(), c) && containsNoCase(e.eco(), c.eco);
 }
 
 namespace {
@@ -92,7 +92,12 @@ namespace {
 template <typename Test>
 class CMemo {
 public:
-    CMemo(const CTextPool* pool, Test test) : m_pool(pool), m_answers(pool ? pool->size() : 0, 0), m_test(test) {}
+    CMemo(const CTextPool* pool, Test test)
+        : m_pool(pool)
+        , m_answers(pool ? pool->size() : 0, 0)
+        , m_test(test)
+    {
+    }
     bool operator()(TextId id)
     {
         if (id >= m_answers.size())
@@ -111,8 +116,8 @@ private:
 
 } // namespace
 
-void filterEntries(const std::vector<CDatabaseEntry>& entries, const CSearchFilter& c,
-                   std::vector<CDatabaseEntry>& result)
+void filterEntries(
+    const std::vector<CDatabaseEntry>& entries, const CSearchFilter& c, std::vector<CDatabaseEntry>& result)
 {
     result.clear();
     if (entries.empty())

@@ -20,7 +20,7 @@ struct CSearchFilter {
     std::string event;
     std::string eco;
     std::uint8_t whiteWins = 0; // accept "1-0"
-    std::uint8_t draws = 0;     // accept "1/2"
+    std::uint8_t draws = 0; // accept "1/2"
     std::uint8_t blackWins = 0; // accept "0-1"
     std::uint8_t unfinished = 0; // accept "*"
 
@@ -45,8 +45,8 @@ bool matches(const CDatabaseEntry& entry, const CSearchFilter& criteria);
 // (result is emptied first). Each test is worked out once per distinct text
 // of the pool, so that a filter over a large index costs a few table
 // look-ups per entry; all entries must share one pool.
-void filterEntries(const std::vector<CDatabaseEntry>& entries, const CSearchFilter& criteria,
-                   std::vector<CDatabaseEntry>& result);
+void filterEntries(
+    const std::vector<CDatabaseEntry>& entries, const CSearchFilter& criteria, std::vector<CDatabaseEntry>& result);
 
 // Every distinct value of one field among the entries, sorted byte by byte
 // (so upper-case names come before lower-case ones), the empty value

@@ -16,7 +16,9 @@ std::uint32_t hashText(std::string_view text)
 
 } // namespace
 
-CTextPool::CTextPool() : m_offsets{0, 0}, m_slots(1024, 0)
+CTextPool::CTextPool()
+    : m_offsets{0, 0}
+    , m_slots(1024, 0)
 {
     m_slots[hashText({}) & (m_slots.size() - 1)] = 1;
 }

@@ -34,9 +34,9 @@ public:
 private:
     void grow();
 
-    std::string m_chars;                 // the texts, end to end
+    std::string m_chars; // the texts, end to end
     std::vector<std::uint32_t> m_offsets; // text i is m_chars[m_offsets[i], m_offsets[i+1])
-    std::vector<std::uint32_t> m_slots;   // open addressing: id + 1, 0 for a free slot
+    std::vector<std::uint32_t> m_slots; // open addressing: id + 1, 0 for a free slot
 };
 
 } // namespace qm

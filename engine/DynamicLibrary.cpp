@@ -10,7 +10,10 @@ namespace {
 
 class CSystemLibrary final : public IDynamicLibrary {
 public:
-    explicit CSystemLibrary(void* handle) : m_handle(handle) {}
+    explicit CSystemLibrary(void* handle)
+        : m_handle(handle)
+    {
+    }
     ~CSystemLibrary() override { dlclose(m_handle); }
     CSystemLibrary(const CSystemLibrary&) = delete;
     CSystemLibrary& operator=(const CSystemLibrary&) = delete;
@@ -28,7 +31,7 @@ std::unique_ptr<IDynamicLibrary> CSystemLoader::open(const std::string& path, Lo
     // dlopen does not report an error number; a missing or unreadable file
     // is told apart first, anything else (not an ELF object, wrong
     // architecture, unresolved symbols) counts as "exec format error".
-    struct stat info {};
+    struct stat info { };
     if (::stat(path.c_str(), &info) != 0) {
         failure.error = errno ? errno : ENOENT;
         failure.detail = "cannot open " + path;

@@ -15,7 +15,7 @@ public:
 };
 
 struct LoadFailure {
-    int error = 0;      // system error number, never 0 on failure
+    int error = 0; // system error number, never 0 on failure
     std::string detail; // the system's own text
 };
 

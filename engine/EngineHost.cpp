@@ -38,10 +38,14 @@ struct Trampolines {
 QmEngineCallbacks recordFor(int slot)
 {
     switch (slot) {
-    case 0: return Trampolines<0>::record();
-    case 1: return Trampolines<1>::record();
-    case 2: return Trampolines<2>::record();
-    default: return Trampolines<3>::record();
+    case 0:
+        return Trampolines<0>::record();
+    case 1:
+        return Trampolines<1>::record();
+    case 2:
+        return Trampolines<2>::record();
+    default:
+        return Trampolines<3>::record();
     }
 }
 
@@ -64,10 +68,17 @@ std::string word(const std::string& text, int n)
 
 } // namespace
 
-std::string CSearchReport::bestMove() const { return word(pv, 0); }
-std::string CSearchReport::ponderMove() const { return word(pv, 1); }
+std::string CSearchReport::bestMove() const
+{
+    return word(pv, 0);
+}
+std::string CSearchReport::ponderMove() const
+{
+    return word(pv, 1);
+}
 
-CEngineHost::CEngineHost(std::unique_ptr<CEnginePlugin> plugin) : m_plugin(std::move(plugin))
+CEngineHost::CEngineHost(std::unique_ptr<CEnginePlugin> plugin)
+    : m_plugin(std::move(plugin))
 {
     for (int i = 0; i < MaxHosts; ++i) {
         CEngineHost* expected = nullptr;

@@ -20,9 +20,9 @@
 namespace qm {
 
 struct CSearchReport {
-    std::string pv;          // the last PV reported
-    int score = 0;           // its score, for the side to move
-    int depth = 0;           // the depth reported last
+    std::string pv; // the last PV reported
+    int score = 0; // its score, for the side to move
+    int depth = 0; // the depth reported last
     int selectiveDepth = 0;
     std::uint64_t nodes = 0;
     std::string currentMove;
@@ -57,7 +57,10 @@ public:
     void ponderHit() { exports().setPonderOff(); }
 
     // Called on the engine thread for every PV, with the depth last reported.
-    void onPv(std::function<void(int depth, int score, const std::string& pv)> listener) { m_pvListener = std::move(listener); }
+    void onPv(std::function<void(int depth, int score, const std::string& pv)> listener)
+    {
+        m_pvListener = std::move(listener);
+    }
 
     // A snapshot of the running or last search; safe from any thread.
     CSearchReport report() const;

@@ -50,7 +50,9 @@ bool CEngineExports::bind(IDynamicLibrary& library)
 }
 
 CEnginePlugin::CEnginePlugin(std::unique_ptr<IDynamicLibrary> library, const CEngineExports& exports, std::string path)
-    : m_library(std::move(library)), m_exports(exports), m_path(std::move(path))
+    : m_library(std::move(library))
+    , m_exports(exports)
+    , m_path(std::move(path))
 {
 }
 
@@ -65,8 +67,8 @@ std::string CEnginePlugin::engineName() const
     return name ? std::string(name) : std::string();
 }
 
-LoadResult loadEnginePlugin(IDynamicLoader& loader, const std::string& path, std::unique_ptr<CEnginePlugin>& plugin,
-                            LoadFailure& failure)
+LoadResult loadEnginePlugin(
+    IDynamicLoader& loader, const std::string& path, std::unique_ptr<CEnginePlugin>& plugin, LoadFailure& failure)
 {
     plugin.reset();
     std::unique_ptr<IDynamicLibrary> library = loader.open(path, failure);
@@ -115,7 +117,7 @@ const CEngineFile* findEngine(const std::vector<CEngineFile>& engines, const std
 }
 
 LoadResult loadEngineNamed(IDynamicLoader& loader, const std::string& folder, const std::string& wantedName,
-                           std::unique_ptr<CEnginePlugin>& plugin, LoadFailure& failure, std::string& triedPath)
+    std::unique_ptr<CEnginePlugin>& plugin, LoadFailure& failure, std::string& triedPath)
 {
     std::string chosen = joinPath(folder, DefaultEngineFile);
     for (const CEngineFile& engine : listEngines(loader, folder)) {

@@ -57,13 +57,13 @@ enum class LoadResult { Loaded, LoadFailed, MissingExport };
 // Loads the library at path and binds its exports. On LoadFailed the
 // failure holds the system error; MissingExport means the library loaded
 // but is not an engine (it is released again).
-LoadResult loadEnginePlugin(IDynamicLoader& loader, const std::string& path,
-                            std::unique_ptr<CEnginePlugin>& plugin, LoadFailure& failure);
+LoadResult loadEnginePlugin(
+    IDynamicLoader& loader, const std::string& path, std::unique_ptr<CEnginePlugin>& plugin, LoadFailure& failure);
 
 struct CEngineFile {
     std::string path;
     std::string fileName; // e.g. "QuillEngine.qme"
-    std::string name;     // what GetEngineName answered
+    std::string name; // what GetEngineName answered
 };
 
 // Every usable engine in the folder: each "*.qme" file in name order is
@@ -78,7 +78,7 @@ inline constexpr const char* DefaultEngineFile = "QuillEngine.qme";
 // Returns Loaded with the plugin, or the failure of the chosen file; the
 // path of the file tried is in triedPath.
 LoadResult loadEngineNamed(IDynamicLoader& loader, const std::string& folder, const std::string& wantedName,
-                           std::unique_ptr<CEnginePlugin>& plugin, LoadFailure& failure, std::string& triedPath);
+    std::unique_ptr<CEnginePlugin>& plugin, LoadFailure& failure, std::string& triedPath);
 
 // Matches a name given by a user against an engine: the reported name, or
 // the file name with or without ".qme". Empty when nothing matches.

@@ -36,7 +36,7 @@ struct QmEngineCallbacks {
 
 typedef void (*QmStartEngine)(int hashKilobytes, const QmEngineCallbacks* callbacks);
 typedef void (*QmExitEngine)(void);
-typedef void (*QmStartAnalyse)(int ponder);          // 0 think, 1 ponder; blocks
+typedef void (*QmStartAnalyse)(int ponder); // 0 think, 1 ponder; blocks
 typedef void (*QmStopAnalyse)(void);
 typedef void (*QmSetPonderOff)(void);
 typedef void (*QmClearHashtables)(void);
@@ -60,9 +60,20 @@ namespace qm {
 
 // The exports in the order the loader binds them.
 inline constexpr const char* EngineExportNames[15] = {
-    "StartEngine", "ExitEngine", "StartAnalyse", "StopAnalyse", "SetPonderOff",
-    "ClearHashtables", "SetPosition", "SetBook", "EnterMove", "SetLevel",
-    "SetTimeControl", "GetEngineName", "GetParameterList", "SetParameter",
+    "StartEngine",
+    "ExitEngine",
+    "StartAnalyse",
+    "StopAnalyse",
+    "SetPonderOff",
+    "ClearHashtables",
+    "SetPosition",
+    "SetBook",
+    "EnterMove",
+    "SetLevel",
+    "SetTimeControl",
+    "GetEngineName",
+    "GetParameterList",
+    "SetParameter",
     "GetInterfaceVersion",
 };
 

@@ -24,15 +24,17 @@ struct Node {
 
 bool samePlacement(const CPosition& a, const CPosition& b)
 {
-    return std::memcmp(a.board, b.board, sizeof a.board) == 0 && a.sideToMove == b.sideToMove &&
-           a.castlingRights == b.castlingRights && a.enPassant == b.enPassant;
+    return std::memcmp(a.board, b.board, sizeof a.board) == 0 && a.sideToMove == b.sideToMove
+        && a.castlingRights == b.castlingRights && a.enPassant == b.enPassant;
 }
 
 // The walk of one file. Recursion is bounded by MaxDepth.
 class Walker {
 public:
     Walker(std::FILE* file, const CPosition& target, std::vector<CBookCandidate>& out)
-        : m_file(file), m_target(target), m_out(out)
+        : m_file(file)
+        , m_target(target)
+        , m_out(out)
     {
         m_scratch.setStartPosition();
     }

@@ -10,7 +10,7 @@ namespace {
 struct Board64 {
     char cell[64] = {}; // piece letter or 0; index rank * 8 + file
     bool whiteToMove = true;
-    int castling = 0;   // 1 K, 2 Q, 4 k, 8 q
+    int castling = 0; // 1 K, 2 Q, 4 k, 8 q
     int epFile = -1;
 };
 

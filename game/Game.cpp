@@ -7,7 +7,7 @@ namespace qm {
 
 CGame::CGame()
 {
-    m_tags.reserve(12);   // the seven and the few most games add
+    m_tags.reserve(12); // the seven and the few most games add
     for (const char* name : {"Event", "Site", "Date", "Round", "White", "Black"})
         setTag(name, "");
     setTag("Result", "*");
@@ -15,8 +15,8 @@ CGame::CGame()
 
 CGame::~CGame() = default;
 
-void CGame::setOutputOptions(int lineWidth, bool writeTags, bool writeVariations, bool writeComments,
-                             bool nagNumbers, bool nagGlyphs)
+void CGame::setOutputOptions(
+    int lineWidth, bool writeTags, bool writeVariations, bool writeComments, bool nagNumbers, bool nagGlyphs)
 {
     m_options = COutputOptions{lineWidth, writeTags, writeVariations, writeComments, nagNumbers, nagGlyphs};
 }

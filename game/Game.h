@@ -18,8 +18,8 @@ struct COutputOptions {
     bool writeTags = true;
     bool writeVariations = true;
     bool writeComments = true;
-    bool nagNumbers = true;   // "$14" after the move
-    bool nagGlyphs = false;   // "!", "?" ... appended to the move
+    bool nagNumbers = true; // "$14" after the move
+    bool nagGlyphs = false; // "!", "?" ... appended to the move
 
     friend bool operator==(const COutputOptions&, const COutputOptions&) = default;
 };
@@ -44,8 +44,8 @@ public:
     CGame(const CGame&) = delete;
     CGame& operator=(const CGame&) = delete;
 
-    virtual void setOutputOptions(int lineWidth, bool writeTags, bool writeVariations, bool writeComments,
-                                  bool nagNumbers, bool nagGlyphs);
+    virtual void setOutputOptions(
+        int lineWidth, bool writeTags, bool writeVariations, bool writeComments, bool nagNumbers, bool nagGlyphs);
     virtual COutputOptions getOutputOptions() const;
     // Calls the visitor for the root and then every node in pre-order.
     virtual void walk(IGameNodeVisitor& visitor);

@@ -36,9 +36,14 @@ void CGameNode::operator delete(void* p, std::size_t size) noexcept
         ::operator delete(p);
 }
 
-CGameNode::CGameNode(CMove move_, std::string san_, int ply_, std::string comment_, std::uint8_t nag_,
-                     std::int64_t time_)
-    : move(move_), san(std::move(san_)), ply(ply_), comment(std::move(comment_)), nag(nag_), time(time_)
+CGameNode::CGameNode(
+    CMove move_, std::string san_, int ply_, std::string comment_, std::uint8_t nag_, std::int64_t time_)
+    : move(move_)
+    , san(std::move(san_))
+    , ply(ply_)
+    , comment(std::move(comment_))
+    , nag(nag_)
+    , time(time_)
 {
 }
 

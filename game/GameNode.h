@@ -17,8 +17,8 @@ namespace qm {
 
 class CGameNode {
 public:
-    CGameNode(CMove move, std::string san, int ply, std::string comment = {}, std::uint8_t nag = 0,
-              std::int64_t time = 0);
+    CGameNode(
+        CMove move, std::string san, int ply, std::string comment = {}, std::uint8_t nag = 0, std::int64_t time = 0);
     ~CGameNode();
     CGameNode(const CGameNode&) = delete;
     CGameNode& operator=(const CGameNode&) = delete;
@@ -35,16 +35,16 @@ public:
     // The index of child among the children, or -1.
     int indexOf(const CGameNode* child) const;
 
-    CMove move;          // NoMove in the root
-    std::string san;     // the move as written; "root" in the root
+    CMove move; // NoMove in the root
+    std::string san; // the move as written; "root" in the root
     // Half-move index: 0 is white's first move, odd values are black moves;
     // the root holds the index just before its first child.
     int ply;
     std::string comment;
-    std::uint8_t nag;    // numeric annotation glyph, 0 for none
-    std::int64_t time;   // milliseconds spent on the move, 0 when unknown
+    std::uint8_t nag; // numeric annotation glyph, 0 for none
+    std::int64_t time; // milliseconds spent on the move, 0 when unknown
     CGameNode* parent = nullptr;
-    int depth = 0;       // moves between the root and this node
+    int depth = 0; // moves between the root and this node
     Children children;
     // Character span of this node in the last text CGame::toText produced:
     // 0-based indexes of its first and last character, both inclusive.
@@ -54,7 +54,10 @@ public:
 
 // The ply of a root for a start position with this move number and side to
 // move (0 white, 1 black): -1 for the standard start.
-constexpr int rootPly(int moveNumber, int sideToMove) { return 2 * moveNumber + (sideToMove ? 1 : 0) - 3; }
+constexpr int rootPly(int moveNumber, int sideToMove)
+{
+    return 2 * moveNumber + (sideToMove ? 1 : 0) - 3;
+}
 
 // Appends child to parent's children, sets its parent and depth; returns its
 // index. The child's ply is the caller's business.

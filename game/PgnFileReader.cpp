@@ -34,7 +34,7 @@ struct OpenFile {
 // starts; sets endOfInput when the input ended first.
 template <typename Take>
 std::int64_t readRun(CPgnReader& reader, std::istream& in, std::int64_t offset, std::int64_t limit,
-                     const GameDigester& digest, Take&& take, bool& endOfInput)
+    const GameDigester& digest, Take&& take, bool& endOfInput)
 {
     while (offset < limit) {
         std::unique_ptr<CGame> game;
@@ -66,7 +66,10 @@ struct Batch {
 class CBatchQueue {
 public:
     CBatchQueue(const std::filesystem::path& file, const PgnFileReadOptions& options, const GameDigester& digest)
-        : m_file(file), m_digest(digest), m_perBatch(std::max(1, options.gamesPerBatch)), m_ahead(2 * options.jobs + 2)
+        : m_file(file)
+        , m_digest(digest)
+        , m_perBatch(std::max(1, options.gamesPerBatch))
+        , m_ahead(2 * options.jobs + 2)
     {
     }
 
@@ -126,7 +129,8 @@ public:
     std::unique_ptr<Batch> take()
     {
         std::unique_lock lock(m_lock);
-        m_changed.wait(lock, [&] { return (!m_queue.empty() && m_queue.front()->done) || (m_scanDone && m_queue.empty()); });
+        m_changed.wait(
+            lock, [&] { return (!m_queue.empty() && m_queue.front()->done) || (m_scanDone && m_queue.empty()); });
         if (m_queue.empty())
             return nullptr;
         std::unique_ptr<Batch> b = std::move(m_queue.front());
@@ -167,7 +171,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<std::unique_ptr<Batch>> m_queue;
-    long long m_first = 0;      // the index of the queue's front batch
+    long long m_first = 0; // the index of the queue's front batch
     long long m_nextToRead = 0; // the index of the next batch a worker takes
     bool m_scanDone = false;
     bool m_stop = false;
@@ -176,7 +180,7 @@ private:
 } // namespace
 
 PgnFileReadResult readPgnFile(const std::filesystem::path& file, const PgnFileReadOptions& options,
-                              const GameDigester& digest, const DigestVisitor& visit)
+    const GameDigester& digest, const DigestVisitor& visit)
 {
     PgnFileReadResult result;
     OpenFile own(file);

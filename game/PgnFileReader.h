@@ -20,12 +20,12 @@ using GameDigester = std::function<std::any(std::int64_t offset, CGame* game)>;
 using DigestVisitor = std::function<void(long long number, std::int64_t offset, std::any& digest)>;
 
 struct PgnFileReadOptions {
-    int jobs = 1;             // reading threads; 1 reads on the calling thread only
-    int gamesPerBatch = 256;  // games a thread reads in one piece
+    int jobs = 1; // reading threads; 1 reads on the calling thread only
+    int gamesPerBatch = 256; // games a thread reads in one piece
 };
 
 struct PgnFileReadResult {
-    bool opened = false;      // false when the file could not be opened
+    bool opened = false; // false when the file could not be opened
     long long games = 0;
     // Batches read again on the calling thread because a worker's batch did
     // not begin where the one before it ended.
@@ -37,6 +37,6 @@ struct PgnFileReadResult {
 // that worker threads read ahead; whatever the jobs, visit sees exactly what
 // reading one game after the other gives.
 PgnFileReadResult readPgnFile(const std::filesystem::path& file, const PgnFileReadOptions& options,
-                              const GameDigester& digest, const DigestVisitor& visit);
+    const GameDigester& digest, const DigestVisitor& visit);
 
 } // namespace qm

@@ -23,13 +23,13 @@ bool CGameReaderBase::scanGame(std::istream&, std::int64_t, std::int64_t&, std::
 namespace {
 
 enum CharClass : std::uint8_t {
-    Blank = 1,        // blank, tab, line end
-    SymbolChar = 2,   // letters, digits and _ + # = : - ! ? /
+    Blank = 1, // blank, tab, line end
+    SymbolChar = 2, // letters, digits and _ + # = : - ! ? /
     Digit = 4,
-    Special = 8,      // ';' and '%': may start text that is skipped
+    Special = 8, // ';' and '%': may start text that is skipped
     LineEnd = 16,
     StartsToken = 32, // everything the lexer makes a token from
-    Bracket = 64,     // '[', '{' and '"', which skipping must look at
+    Bracket = 64, // '[', '{' and '"', which skipping must look at
 };
 
 constexpr std::array<std::uint8_t, 256> makeClasses()
@@ -55,12 +55,15 @@ constexpr std::array<std::uint8_t, 256> makeClasses()
 }
 constexpr std::array<std::uint8_t, 256> Classes = makeClasses();
 
-constexpr bool is(int c, std::uint8_t cls) { return c >= 0 && (Classes[std::size_t(c)] & cls) != 0; }
+constexpr bool is(int c, std::uint8_t cls)
+{
+    return c >= 0 && (Classes[std::size_t(c)] & cls) != 0;
+}
 
 bool isResultText(std::string_view s)
 {
     return (s.size() == 3 || s.size() == 7) && (s[0] == '0' || s[0] == '1')
-           && (s == "1-0" || s == "0-1" || s == "1/2-1/2");
+        && (s == "1-0" || s == "0-1" || s == "1/2-1/2");
 }
 
 constexpr std::size_t BufferSize = 1 << 16;
@@ -75,19 +78,19 @@ struct CPgnReader::Impl {
     std::streambuf* streamBuf = nullptr;
     std::vector<char> buf = std::vector<char>(BufferSize);
     std::size_t pos = 0, end = 0;
-    std::int64_t bufOffset = 0;   // stream offset of buf[0]
+    std::int64_t bufOffset = 0; // stream offset of buf[0]
     bool bufValid = false;
 
     // --- Lexer state -----------------------------------------------------
-    int last = '\n';          // last character consumed, to see line starts
-    bool inComment = false;   // ';' is plain text inside a brace comment
+    int last = '\n'; // last character consumed, to see line starts
+    bool inComment = false; // ';' is plain text inside a brace comment
     bool inString = false;
-    bool recordRaw = false;   // the tag section needs raw token text
-    bool recordText = true;   // off while movetext is only skipped
-    bool unterminated = false;   // a comment ran into the end or into a tag line
+    bool recordRaw = false; // the tag section needs raw token text
+    bool recordText = true; // off while movetext is only skipped
+    bool unterminated = false; // a comment ran into the end or into a tag line
     CPgnToken tokens[2];
-    CPgnToken* tok = &tokens[0];    // the look-ahead token
-    CPgnToken* prev = &tokens[1];   // the token consumed last
+    CPgnToken* tok = &tokens[0]; // the look-ahead token
+    CPgnToken* prev = &tokens[1]; // the token consumed last
     bool haveToken = false;
 
     // --- Parser state ----------------------------------------------------
@@ -293,26 +296,48 @@ struct CPgnReader::Impl {
         t.offset = offsetHere();
         get();
         switch (c) {
-        case '"': return lexString(t);
+        case '"':
+            return lexString(t);
         case '$': {
-            std::uint32_t n = 0;   // wraps; only the value modulo 256 is used
+            std::uint32_t n = 0; // wraps; only the value modulo 256 is used
             while (is(peek(), Digit))
                 n = n * 10 + std::uint32_t(get() - '0');
             t.kind = TokNag;
             t.number = std::int32_t(n & 0x7fffffff);
             return true;
         }
-        case '(': t.kind = TokLeftParenthesis; return true;
-        case ')': t.kind = TokRightParenthesis; return true;
-        case '*': t.kind = TokAsterisk; return true;
-        case '.': t.kind = TokPeriod; return true;
-        case '<': t.kind = TokLeftAngle; return true;
-        case '>': t.kind = TokRightAngle; return true;
-        case '[': t.kind = TokLeftBracket; return true;
-        case ']': t.kind = TokRightBracket; return true;
-        case '{': t.kind = TokLeftBrace; return true;
-        case '}': t.kind = TokRightBrace; return true;
-        default: break;
+        case '(':
+            t.kind = TokLeftParenthesis;
+            return true;
+        case ')':
+            t.kind = TokRightParenthesis;
+            return true;
+        case '*':
+            t.kind = TokAsterisk;
+            return true;
+        case '.':
+            t.kind = TokPeriod;
+            return true;
+        case '<':
+            t.kind = TokLeftAngle;
+            return true;
+        case '>':
+            t.kind = TokRightAngle;
+            return true;
+        case '[':
+            t.kind = TokLeftBracket;
+            return true;
+        case ']':
+            t.kind = TokRightBracket;
+            return true;
+        case '{':
+            t.kind = TokLeftBrace;
+            return true;
+        case '}':
+            t.kind = TokRightBrace;
+            return true;
+        default:
+            break;
         }
         if (is(c, Digit) && expected != TokSymbol && expected != TokPeriod) {
             std::uint32_t n = std::uint32_t(c - '0');
@@ -355,7 +380,7 @@ struct CPgnReader::Impl {
         // A string ends at its closing quote or, as the standard keeps
         // strings on one line, before the line's end.
         inString = true;
-        const bool raw = recordRaw;   // a string's raw text is never used
+        const bool raw = recordRaw; // a string's raw text is never used
         recordRaw = false;
         for (;;) {
             const std::size_t from = pos;
@@ -464,8 +489,7 @@ struct CPgnReader::Impl {
     void tagSection()
     {
         recordRaw = true;
-        while (at(TokLeftBracket) && tagPair()) {
-        }
+        while (at(TokLeftBracket) && tagPair()) { }
         recordRaw = false;
         tok->raw.clear();
     }
@@ -560,7 +584,7 @@ struct CPgnReader::Impl {
             case TokRightParenthesis:
                 return depth > 0 ? true : fail("')' outside a variation");
             case TokLeftBracket:
-                return true;   // the next game's tags: this game has no result
+                return true; // the next game's tags: this game has no result
             default:
                 break;
             }
@@ -611,7 +635,9 @@ struct CPgnReader::Impl {
     {
         commentRule();
         if (!at(TokSymbol))
-            return fail(haveToken ? "a move was expected" : unterminated ? "comment not closed" : "a move was expected");
+            return fail(haveToken  ? "a move was expected"
+                    : unterminated ? "comment not closed"
+                                   : "a move was expected");
         consume(TokSymbol);
         const std::string& text = prev->value;
         const CMove m = readSan(position, text, checkAt[std::size_t(current->depth)]);
@@ -727,7 +753,8 @@ struct CPgnReader::Impl {
             if (c < 0)
                 return offsetHere();
             switch (c) {
-            case '[': return offsetHere();
+            case '[':
+                return offsetHere();
             case '{':
                 ++pos;
                 last = c;
@@ -741,7 +768,7 @@ struct CPgnReader::Impl {
                 recordText = true;
                 break;
             default:
-                if (peek() == c) {   // not skipped text after all
+                if (peek() == c) { // not skipped text after all
                     ++pos;
                     last = c;
                 }
@@ -763,7 +790,7 @@ struct CPgnReader::Impl {
                 last = static_cast<unsigned char>(p[-1]);
                 pos = std::size_t(p - buf.data());
             }
-            const int c = peek();   // skips a '%' line
+            const int c = peek(); // skips a '%' line
             if (c < 0)
                 break;
             if (c == '}') {
@@ -800,7 +827,10 @@ struct CPgnReader::Impl {
     }
 };
 
-CPgnReader::CPgnReader() : m_impl(std::make_unique<Impl>()) {}
+CPgnReader::CPgnReader()
+    : m_impl(std::make_unique<Impl>())
+{
+}
 CPgnReader::~CPgnReader() = default;
 
 void CPgnReader::discardBuffer()
@@ -808,8 +838,8 @@ void CPgnReader::discardBuffer()
     m_impl->bufValid = false;
 }
 
-bool CPgnReader::beginGame(std::istream& stream, std::int64_t startOffset, std::int64_t& nextOffset,
-                           std::unique_ptr<CGame>& game)
+bool CPgnReader::beginGame(
+    std::istream& stream, std::int64_t startOffset, std::int64_t& nextOffset, std::unique_ptr<CGame>& game)
 {
     Impl& r = *m_impl;
     game.reset();
@@ -833,8 +863,8 @@ bool CPgnReader::beginGame(std::istream& stream, std::int64_t startOffset, std::
     return true;
 }
 
-bool CPgnReader::readGame(std::istream& stream, std::int64_t startOffset, std::int64_t& nextOffset,
-                          std::unique_ptr<CGame>& game)
+bool CPgnReader::readGame(
+    std::istream& stream, std::int64_t startOffset, std::int64_t& nextOffset, std::unique_ptr<CGame>& game)
 {
     Impl& r = *m_impl;
     if (!beginGame(stream, startOffset, nextOffset, game))
@@ -853,7 +883,7 @@ bool CPgnReader::readGame(std::istream& stream, std::int64_t startOffset, std::i
         nextOffset = r.tok->offset;
     else
         nextOffset = r.skipToNextGame();
-    if (nextOffset <= startOffset)   // cannot happen; guards callers' loops
+    if (nextOffset <= startOffset) // cannot happen; guards callers' loops
         nextOffset = startOffset + 1;
     if (!ok) {
         m_failure = r.failure;
@@ -864,8 +894,8 @@ bool CPgnReader::readGame(std::istream& stream, std::int64_t startOffset, std::i
     return true;
 }
 
-bool CPgnReader::scanGame(std::istream& stream, std::int64_t startOffset, std::int64_t& nextOffset,
-                          std::unique_ptr<CGame>& game)
+bool CPgnReader::scanGame(
+    std::istream& stream, std::int64_t startOffset, std::int64_t& nextOffset, std::unique_ptr<CGame>& game)
 {
     Impl& r = *m_impl;
     if (!beginGame(stream, startOffset, nextOffset, game)) {

@@ -41,20 +41,20 @@ enum PgnTokenKind : int {
 
 struct CPgnToken {
     int kind = TokUnknown;
-    std::string raw;     // characters consumed for the token (tag section only)
-    std::string value;   // STRING content, COMMENT text, SYMBOL text
-    std::int32_t number = 0;   // INT and NAG value
-    std::int64_t offset = 0;   // stream offset of the token's first character
+    std::string raw; // characters consumed for the token (tag section only)
+    std::string value; // STRING content, COMMENT text, SYMBOL text
+    std::int32_t number = 0; // INT and NAG value
+    std::int64_t offset = 0; // stream offset of the token's first character
 };
 
 // Common base of game readers: both operations fail with no game.
 class CGameReaderBase {
 public:
     virtual ~CGameReaderBase() = default;
-    virtual bool readGame(std::istream& stream, std::int64_t startOffset, std::int64_t& nextOffset,
-                          std::unique_ptr<CGame>& game);
-    virtual bool scanGame(std::istream& stream, std::int64_t startOffset, std::int64_t& nextOffset,
-                          std::unique_ptr<CGame>& game);
+    virtual bool readGame(
+        std::istream& stream, std::int64_t startOffset, std::int64_t& nextOffset, std::unique_ptr<CGame>& game);
+    virtual bool scanGame(
+        std::istream& stream, std::int64_t startOffset, std::int64_t& nextOffset, std::unique_ptr<CGame>& game);
 };
 
 class CPgnReader : public CGameReaderBase {
@@ -74,12 +74,12 @@ public:
     // the end of input) and is beyond startOffset unless the input ended;
     // endOfInput() tells a failure that found no token at all.
     bool readGame(std::istream& stream, std::int64_t startOffset, std::int64_t& nextOffset,
-                  std::unique_ptr<CGame>& game) override;
+        std::unique_ptr<CGame>& game) override;
     // Reads only the tag section from startOffset into a new game without
     // moves and skips the movetext; nextOffset as for readGame. Fails only
     // when no token at all can be read.
     bool scanGame(std::istream& stream, std::int64_t startOffset, std::int64_t& nextOffset,
-                  std::unique_ptr<CGame>& game) override;
+        std::unique_ptr<CGame>& game) override;
 
     // True when the last call failed because nothing but blanks (or
     // characters that start no token) stood between its offset and the end.
@@ -97,8 +97,8 @@ private:
     // The common start of both: positions the reader and reads the tag
     // section into a new game; false with endOfInput and the failure set
     // when there is nothing to read.
-    bool beginGame(std::istream& stream, std::int64_t startOffset, std::int64_t& nextOffset,
-                   std::unique_ptr<CGame>& game);
+    bool beginGame(
+        std::istream& stream, std::int64_t startOffset, std::int64_t& nextOffset, std::unique_ptr<CGame>& game);
 
     struct Impl;
     std::unique_ptr<Impl> m_impl;

@@ -8,9 +8,15 @@ namespace qm {
 
 namespace {
 
-bool isSeparator(char c) { return c == ' ' || c == '\r' || c == '\n'; }
+bool isSeparator(char c)
+{
+    return c == ' ' || c == '\r' || c == '\n';
+}
 
-bool isTerminationText(std::string_view s) { return s == "1-0" || s == "0-1" || s == "1/2-1/2" || s == "*"; }
+bool isTerminationText(std::string_view s)
+{
+    return s == "1-0" || s == "0-1" || s == "1/2-1/2" || s == "*";
+}
 
 // Appends text pieces word by word and breaks lines between words. A word
 // is one character and everything up to the next blank or line end, so it
@@ -21,7 +27,11 @@ bool isTerminationText(std::string_view s) { return s == "1-0" || s == "0-1" || 
 // take for something else: '%' (an escape line) or '[' and a name (a tag).
 class CLineBreaker {
 public:
-    CLineBreaker(std::string& out, int width) : m_out(out), m_width(width) {}
+    CLineBreaker(std::string& out, int width)
+        : m_out(out)
+        , m_width(width)
+    {
+    }
 
     void put(std::string_view piece)
     {
@@ -61,7 +71,7 @@ private:
     static bool isNameChar(char c)
     {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-               || std::string_view("_+#=:-!?/").find(c) != std::string_view::npos;
+            || std::string_view("_+#=:-!?/").find(c) != std::string_view::npos;
     }
 
     static bool mayStartLine(std::string_view word)
@@ -88,7 +98,9 @@ private:
 class CMovetextWriter {
 public:
     CMovetextWriter(std::string& out, const COutputOptions& options)
-        : m_out(out), m_options(options), m_lines(out, options.lineWidth)
+        : m_out(out)
+        , m_options(options)
+        , m_lines(out, options.lineWidth)
     {
     }
 
@@ -142,7 +154,7 @@ public:
 private:
     void writeMove(const CGameNode& constNode)
     {
-        auto& node = const_cast<CGameNode&>(constNode);   // only the span is written
+        auto& node = const_cast<CGameNode&>(constNode); // only the span is written
         const std::size_t begin = m_out.size();
         const bool white = (node.ply & 1) == 0;
         if (white || m_moveNumberNeeded) {
@@ -195,7 +207,7 @@ void appendTag(std::string& out, std::string_view name, std::string_view value)
     for (char c : value) {
         if (c == '"' || c == '\\')
             out += '\\';
-        out += (c == '\r' || c == '\n') ? ' ' : c;   // a tag is one line
+        out += (c == '\r' || c == '\n') ? ' ' : c; // a tag is one line
     }
     out += "\"]\r\n";
 }

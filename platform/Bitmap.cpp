@@ -33,7 +33,10 @@ Rgb fromArgb(std::uint32_t argb)
     return argb | 0xFF000000u;
 }
 
-std::uint32_t le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
+std::uint32_t le16(const std::uint8_t* p)
+{
+    return p[0] | (p[1] << 8);
+}
 std::uint32_t le32(const std::uint8_t* p)
 {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -98,8 +101,12 @@ std::optional<CBitmap> readBmp(const std::uint8_t* d, std::size_t n, std::string
         for (int x = 0; x < w; ++x) {
             Rgb c = RgbBlack;
             switch (bits) {
-            case 32: c = rgb(src[4 * x + 2], src[4 * x + 1], src[4 * x]); break;
-            case 24: c = rgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]); break;
+            case 32:
+                c = rgb(src[4 * x + 2], src[4 * x + 1], src[4 * x]);
+                break;
+            case 24:
+                c = rgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
+                break;
             default: {
                 const int perByte = 8 / static_cast<int>(bits);
                 const int shift = 8 - static_cast<int>(bits) * (x % perByte + 1);
@@ -167,8 +174,7 @@ void CBitmap::setPixel(int x, int y, Rgb c)
     m_pixels[static_cast<std::size_t>(y) * m_width + x] = c | 0xFF000000u;
 }
 
-std::optional<CBitmap> CBitmap::loadFromMemory(const std::uint8_t* data, std::size_t size,
-                                               std::string* error)
+std::optional<CBitmap> CBitmap::loadFromMemory(const std::uint8_t* data, std::size_t size, std::string* error)
 {
     static constexpr std::uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (size >= 8 && std::memcmp(data, pngSignature, 8) == 0)

@@ -28,8 +28,20 @@ struct ConstPixelView {
     int stride = 0;
 
     ConstPixelView() = default;
-    ConstPixelView(const Rgb* p, int w, int h, int s) : pixels(p), width(w), height(h), stride(s) {}
-    ConstPixelView(const PixelView& v) : pixels(v.pixels), width(v.width), height(v.height), stride(v.stride) {}
+    ConstPixelView(const Rgb* p, int w, int h, int s)
+        : pixels(p)
+        , width(w)
+        , height(h)
+        , stride(s)
+    {
+    }
+    ConstPixelView(const PixelView& v)
+        : pixels(v.pixels)
+        , width(v.width)
+        , height(v.height)
+        , stride(v.stride)
+    {
+    }
     const Rgb* row(int y) const { return pixels + static_cast<std::ptrdiff_t>(y) * stride; }
 };
 
@@ -44,8 +56,8 @@ public:
     // artwork; all others become opaque. On failure returns nothing and, when
     // `error` is given, says why in one line.
     static std::optional<CBitmap> load(const std::filesystem::path& file, std::string* error = nullptr);
-    static std::optional<CBitmap> loadFromMemory(const std::uint8_t* data, std::size_t size,
-                                                 std::string* error = nullptr);
+    static std::optional<CBitmap> loadFromMemory(
+        const std::uint8_t* data, std::size_t size, std::string* error = nullptr);
 
     // Writes an 8-bit RGB PNG; false (with `error`) when the file cannot be written.
     bool savePng(const std::filesystem::path& file, std::string* error = nullptr) const;

@@ -226,7 +226,8 @@ int utf8Length(std::string_view text)
 }
 
 CMemoryCanvas::CMemoryCanvas(int width, int height, Rgb fill)
-    : CCanvas(PixelView{}), m_bitmap(width, height, fill)
+    : CCanvas(PixelView{})
+    , m_bitmap(width, height, fill)
 {
     retarget(m_bitmap.view());
 }

@@ -26,8 +26,8 @@ namespace qm {
 
 struct Pen {
     Rgb colour = RgbBlack;
-    int width = 1;      // pixels; a wide pen stamps a width x width square centred on the path
-    bool none = false;  // draws nothing
+    int width = 1; // pixels; a wide pen stamps a width x width square centred on the path
+    bool none = false; // draws nothing
     static Pen null() { return {RgbBlack, 1, true}; }
 };
 
@@ -38,7 +38,7 @@ struct Brush {
 };
 
 struct Font {
-    int pixelSize = 12;  // height of the text line in pixels
+    int pixelSize = 12; // height of the text line in pixels
     bool bold = false;
     friend bool operator==(const Font&, const Font&) = default;
 };
@@ -112,7 +112,11 @@ public:
     CBitmap snapshot() const;
 
 protected:
-    explicit CCanvas(PixelView target) : m_target(target), m_clip(bounds()) {}
+    explicit CCanvas(PixelView target)
+        : m_target(target)
+        , m_clip(bounds())
+    {
+    }
     // For canvases whose surface changes size; resets the clip.
     void retarget(PixelView target)
     {
@@ -121,8 +125,8 @@ protected:
     }
 
 private:
-    void fillSpan(int y, int x0, int x1, Rgb c);  // pixels x0 <= x < x1 of row y, clipped
-    void stamp(int x, int y);                        // one pen footprint
+    void fillSpan(int y, int x0, int x1, Rgb c); // pixels x0 <= x < x1 of row y, clipped
+    void stamp(int x, int y); // one pen footprint
 
     PixelView m_target;
     Rect m_clip;

@@ -51,10 +51,10 @@ struct DialogControl {
     enum class Kind { Text, Field, List, DropDown, Button };
     Kind kind = Kind::Text;
     int id = 0;
-    std::string label;              // Text: the text; Button: the caption; else the text before the control
-    std::string text;               // Field: its read-only text
+    std::string label; // Text: the text; Button: the caption; else the text before the control
+    std::string text; // Field: its read-only text
     std::vector<std::string> items; // List, DropDown
-    int selected = -1;              // List, DropDown: the chosen entry (-1 none), in and out
+    int selected = -1; // List, DropDown: the chosen entry (-1 none), in and out
 };
 
 // Results of a form dialog besides its buttons' ids: the platform's OK
@@ -63,7 +63,7 @@ inline constexpr int FormOk = 1;
 inline constexpr int FormCancel = 2;
 
 struct FormDialog {
-    std::string name;  // the dialog template ("111")
+    std::string name; // the dialog template ("111")
     std::string title;
     std::string helpAnchor;
     std::vector<DialogControl> controls;
@@ -99,8 +99,8 @@ struct CanvasDialog {
     std::string name;
     std::string title;
     std::string helpAnchor;
-    Point position;   // top-left corner on the handheld screen
-    Size clientSize;  // the client area the content paints
+    Point position; // top-left corner on the handheld screen
+    Size clientSize; // the client area the content paints
 };
 
 class IDialogs {
@@ -108,12 +108,14 @@ public:
     virtual ~IDialogs() = default;
     // Modal; returns the button that closed it. Closing without a button
     // gives Cancel, or No where there is no Cancel, or OK.
-    virtual Answer messageBox(std::string_view text, std::string_view title, Buttons buttons,
-                              BoxIcon icon = BoxIcon::None) = 0;
+    virtual Answer messageBox(
+        std::string_view text, std::string_view title, Buttons buttons, BoxIcon icon = BoxIcon::None)
+        = 0;
     // A modal dialog of static lines with OK (and Cancel when asked), such as
     // the about box. `name` identifies the dialog template.
-    virtual Answer infoDialog(std::string_view name, std::string_view title,
-                              const std::vector<std::string>& lines, Buttons buttons = Buttons::Ok) = 0;
+    virtual Answer infoDialog(std::string_view name, std::string_view title, const std::vector<std::string>& lines,
+        Buttons buttons = Buttons::Ok)
+        = 0;
     // A modal dialog of controls with the platform's OK and Cancel. Returns
     // the id of the button that ended it, the list's id when a choice ended
     // it, or FormOk / FormCancel; the lists' and drop-downs' `selected`

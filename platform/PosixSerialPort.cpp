@@ -15,18 +15,30 @@ namespace {
 std::optional<speed_t> speedFor(int baud)
 {
     switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    case 460800: return B460800;
-    case 921600: return B921600;
-    default: return std::nullopt;
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    case 230400:
+        return B230400;
+    case 460800:
+        return B460800;
+    case 921600:
+        return B921600;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -52,10 +64,13 @@ std::string_view trim(std::string_view s)
 
 } // namespace
 
-bool isSerialPortName(std::string_view name) { return portIndex(name) >= 0; }
+bool isSerialPortName(std::string_view name)
+{
+    return portIndex(name) >= 0;
+}
 
-std::optional<std::filesystem::path> serialDeviceFor(std::string_view portName, std::string_view portMap,
-                                                     const std::filesystem::path& devFolder)
+std::optional<std::filesystem::path> serialDeviceFor(
+    std::string_view portName, std::string_view portMap, const std::filesystem::path& devFolder)
 {
     const int index = portIndex(portName);
     if (index < 0)
@@ -79,9 +94,15 @@ std::optional<std::filesystem::path> serialDeviceFor(std::string_view portName, 
     return devFolder / ("ttyUSB" + n);
 }
 
-CPosixSerialPort::CPosixSerialPort(std::string portMap) : m_portMap(std::move(portMap)) {}
+CPosixSerialPort::CPosixSerialPort(std::string portMap)
+    : m_portMap(std::move(portMap))
+{
+}
 
-CPosixSerialPort::~CPosixSerialPort() { close(); }
+CPosixSerialPort::~CPosixSerialPort()
+{
+    close();
+}
 
 bool CPosixSerialPort::fail(std::string why)
 {
@@ -126,8 +147,8 @@ bool CPosixSerialPort::open(std::string_view device, int baud)
         return fail("cannot set up " + m_path.string() + ": " + std::strerror(errno));
     // tcsetattr succeeds when any one setting took; check the ones that matter.
     termios got{};
-    if (::tcgetattr(m_fd, &got) != 0 || ::cfgetospeed(&got) != *speed || (got.c_cflag & CSIZE) != CS8 ||
-        (got.c_cflag & (PARENB | CSTOPB)) != 0)
+    if (::tcgetattr(m_fd, &got) != 0 || ::cfgetospeed(&got) != *speed || (got.c_cflag & CSIZE) != CS8
+        || (got.c_cflag & (PARENB | CSTOPB)) != 0)
         return fail(m_path.string() + " does not take " + std::to_string(baud) + " baud 8N1");
     ::tcflush(m_fd, TCIOFLUSH);
     return true;

@@ -22,8 +22,8 @@ bool isSerialPortName(std::string_view name);
 // The device of port name "COMn:" (n = 0..4): its entry in `portMap` when it
 // has one, else <devFolder>/ttyUSBn when that exists, else <devFolder>/ttyACMn
 // when that exists, else <devFolder>/ttyUSBn. Nothing for any other name.
-std::optional<std::filesystem::path> serialDeviceFor(std::string_view portName, std::string_view portMap,
-                                                     const std::filesystem::path& devFolder = "/dev");
+std::optional<std::filesystem::path> serialDeviceFor(
+    std::string_view portName, std::string_view portMap, const std::filesystem::path& devFolder = "/dev");
 
 // A raw 8N1 line without flow control, opened exclusively and non-blocking.
 class CPosixSerialPort final : public ISerialPort {

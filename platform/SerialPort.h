@@ -56,7 +56,10 @@ public:
         return true;
     }
 
-    void feed(const std::vector<std::uint8_t>& bytes) { m_incoming.insert(m_incoming.end(), bytes.begin(), bytes.end()); }
+    void feed(const std::vector<std::uint8_t>& bytes)
+    {
+        m_incoming.insert(m_incoming.end(), bytes.begin(), bytes.end());
+    }
     const std::vector<std::uint8_t>& written() const { return m_written; }
     void failNextOpen(bool fail) { m_openSucceeds = !fail; }
     const std::string& device() const { return m_device; }

@@ -14,14 +14,17 @@ constexpr std::size_t MaxFileBytes = 64u << 20;
 constexpr int MaxSampleRate = 768000;
 // The GUID tail shared by every KSDATAFORMAT_SUBTYPE_*; its first two bytes
 // are the plain format code.
-constexpr std::array<std::uint8_t, 14> SubtypeTail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                                     0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+constexpr std::array<std::uint8_t, 14> SubtypeTail
+    = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint16_t le16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
 std::uint32_t le32(const std::uint8_t* p)
 {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8
+        | static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 void put16(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
@@ -69,8 +72,9 @@ std::optional<CWave> parseWave(std::span<const std::uint8_t> bytes, std::string*
         const std::size_t size = le32(head + 4);
         pos += 8;
         if (size > riffEnd - pos)
-            return fail(error, "truncated: chunk '" + std::string(reinterpret_cast<const char*>(head), 4) +
-                                   "' runs past the end of the file");
+            return fail(error,
+                "truncated: chunk '" + std::string(reinterpret_cast<const char*>(head), 4)
+                    + "' runs past the end of the file");
         const std::uint8_t* body = bytes.data() + pos;
         if (std::memcmp(head, "fmt ", 4) == 0 && !haveFormat) {
             if (size < 16)

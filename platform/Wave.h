@@ -14,9 +14,9 @@ namespace qm {
 // Interleaved PCM samples as a WAVE file stores them: 8-bit samples are
 // unsigned (silence 128), 16-bit samples signed little-endian.
 struct CWave {
-    int channels = 1;          // 1 or 2
-    int sampleRate = 11025;    // frames per second
-    int bitsPerSample = 8;     // 8 or 16
+    int channels = 1; // 1 or 2
+    int sampleRate = 11025; // frames per second
+    int bitsPerSample = 8; // 8 or 16
     std::vector<std::uint8_t> samples;
 
     int bytesPerFrame() const { return channels * (bitsPerSample / 8); }

@@ -17,13 +17,13 @@ namespace qm {
 struct MenuItem {
     std::string text;
     int id = 0;
-    bool checked = false;  // shows a check mark
+    bool checked = false; // shows a check mark
     bool isSeparator() const { return id == 0 && text.empty(); }
 };
 
 struct Menu {
-    std::string title;    // as shown on the menu bar
-    std::string toolTip;  // of its menu-bar entry
+    std::string title; // as shown on the menu bar
+    std::string toolTip; // of its menu-bar entry
     std::vector<MenuItem> items;
 };
 
@@ -44,7 +44,7 @@ struct ButtonState {
 // Keys the window passes on; letters come with the Ctrl modifier only.
 struct Key {
     enum Code { Left, Right, Up, Down, Enter, Letter } code = Enter;
-    char letter = 0;  // 'A'..'Z' for Letter
+    char letter = 0; // 'A'..'Z' for Letter
     bool ctrl = false;
     friend bool operator==(Key, Key) = default;
 };

@@ -172,8 +172,9 @@ struct Legality {
     Square king;
     bool outOfCheck;
     Legality(CPosition& position, CheckStatus check)
-        : p(position), king(position.findKing(Colour(position.sideToMove))),
-          outOfCheck(check == CheckStatus::NotInCheck)
+        : p(position)
+        , king(position.findKing(Colour(position.sideToMove)))
+        , outOfCheck(check == CheckStatus::NotInCheck)
     {
     }
     bool operator()(CMove m) const { return outOfCheck ? p.isLegalMoveOutOfCheck(m, king) : p.isLegalMove(m, king); }

@@ -48,6 +48,8 @@ test)
     # Every part's packages: the tests use them all (Qt, the peer engines
     # and books, clang for the fuzzers).
     install_missing $(cd deps && ls *.txt | sed 's/\.txt$//')
+    # One style for every source: a file that differs from .clang-format fails the run.
+    git ls-files -z '*.h' '*.cpp' | xargs -0 clang-format-14 --dry-run -Werror
     cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=ON >/dev/null
     cmake --build build/test -j "$jobs"
     (cd build/test && ctest --output-on-failure -j "$jobs" --timeout 600)

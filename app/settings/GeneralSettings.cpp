@@ -48,8 +48,12 @@ constexpr const char* SquaresName = "IDC_CBSQUARES";
 constexpr const char* EngineName = "IDC_CBENGINE";
 
 constexpr const char* CheckBoxes[] = {
-    SettingName::GameTags, SettingName::GameComments, SettingName::GameVariations,
-    SettingName::Tags,     SettingName::Comments,     SettingName::Variations,
+    SettingName::GameTags,
+    SettingName::GameComments,
+    SettingName::GameVariations,
+    SettingName::Tags,
+    SettingName::Comments,
+    SettingName::Variations,
 };
 
 void loadRow(CSettings& settings, const Row& row, CGeneralSettings& out)
@@ -128,17 +132,28 @@ namespace {
 std::int32_t* levelField(CLevelSettings& level, int row)
 {
     switch (row) {
-    case 0: return &level.mode;
-    case 1: return &level.tournamentMoves[0];
-    case 2: return &level.tournamentSeconds[0];
-    case 3: return &level.tournamentMoves[1];
-    case 4: return &level.tournamentSeconds[1];
-    case 5: return &level.tournamentMoves[2];
-    case 6: return &level.tournamentSeconds[2];
-    case 7: return &level.blitzSeconds;
-    case 8: return &level.blitzIncrement;
-    case 9: return &level.fixedPlies;
-    default: return &level.fixedSeconds;
+    case 0:
+        return &level.mode;
+    case 1:
+        return &level.tournamentMoves[0];
+    case 2:
+        return &level.tournamentSeconds[0];
+    case 3:
+        return &level.tournamentMoves[1];
+    case 4:
+        return &level.tournamentSeconds[1];
+    case 5:
+        return &level.tournamentMoves[2];
+    case 6:
+        return &level.tournamentSeconds[2];
+    case 7:
+        return &level.blitzSeconds;
+    case 8:
+        return &level.blitzIncrement;
+    case 9:
+        return &level.fixedPlies;
+    default:
+        return &level.fixedSeconds;
     }
 }
 

@@ -34,29 +34,29 @@ SquareTexture squareTextureFromCode(std::int32_t code);
 // The in-memory copies of the general settings, with their defaults.
 // Flags are 0 or 1.
 struct CGeneralSettings {
-    std::uint8_t autoAnswer = 1;          // IDC_CBAUTOANSWER
-    std::uint8_t coach = 0;               // IDC_CBCOACH
-    std::uint8_t highlightLastMove = 1;   // IDC_CBHIGHLIGHTLASTMOVE
+    std::uint8_t autoAnswer = 1; // IDC_CBAUTOANSWER
+    std::uint8_t coach = 0; // IDC_CBCOACH
+    std::uint8_t highlightLastMove = 1; // IDC_CBHIGHLIGHTLASTMOVE
     std::uint8_t highlightLegalMoves = 0; // IDC_CBHIGHLIGHTLEGALMOVES
-    std::uint8_t oneClick = 1;            // IDC_CBONECLICK
-    std::uint8_t pondering = 0;           // IDC_CBPONDERING
-    std::uint8_t guiBook = 1;             // IDC_CBGUIBOOK
-    std::uint8_t scoreWhite = 0;          // IDC_CBSCOREWHITE
-    std::uint8_t keepAlive = 0;           // IDC_CBKEEPALIVE
-    std::int32_t hashTableSize = 64;      // IDC_CBHASHTABLESIZE, kilobytes
-    std::int32_t animation = 2;           // IDC_CBANIMATION 0 off .. 3 fast
-    std::int32_t announce = 0;            // IDC_CBANNOUNCE 0 off .. 3 all
-    std::int32_t bookMode = 2;            // IDC_CBBOOKMODE 0 off .. 3 random
-    std::int32_t variationMode = 0;       // IDC_CBVARIATIONMODE 0 ask .. 3 add line
-    std::int32_t replaySeconds = 6;       // IDC_STREPLAY_SECONDS 1..99
-    std::uint8_t mainLine = 1;            // IDC_CBMAINLINE
-    std::uint8_t sound = 1;               // IDC_CBSOUND
-    std::int32_t dgtPort = 0;             // IDC_CBDGT 0 none, 1..5 COM0..COM4
+    std::uint8_t oneClick = 1; // IDC_CBONECLICK
+    std::uint8_t pondering = 0; // IDC_CBPONDERING
+    std::uint8_t guiBook = 1; // IDC_CBGUIBOOK
+    std::uint8_t scoreWhite = 0; // IDC_CBSCOREWHITE
+    std::uint8_t keepAlive = 0; // IDC_CBKEEPALIVE
+    std::int32_t hashTableSize = 64; // IDC_CBHASHTABLESIZE, kilobytes
+    std::int32_t animation = 2; // IDC_CBANIMATION 0 off .. 3 fast
+    std::int32_t announce = 0; // IDC_CBANNOUNCE 0 off .. 3 all
+    std::int32_t bookMode = 2; // IDC_CBBOOKMODE 0 off .. 3 random
+    std::int32_t variationMode = 0; // IDC_CBVARIATIONMODE 0 ask .. 3 add line
+    std::int32_t replaySeconds = 6; // IDC_STREPLAY_SECONDS 1..99
+    std::uint8_t mainLine = 1; // IDC_CBMAINLINE
+    std::uint8_t sound = 1; // IDC_CBSOUND
+    std::int32_t dgtPort = 0; // IDC_CBDGT 0 none, 1..5 COM0..COM4
     SquareTexture squares = SquareTexture::Cherry; // IDC_CBSQUARES, code 6
-    std::int32_t pieceSet = 0;            // IDC_CBPIECESET 0..5
-    std::uint8_t flipBoard = 0;           // IDM_FLIP_BOARD
-    std::int32_t boardSize = 0;           // IDM_SIZE_BOARD, layout index 0..13
-    std::string engineName;               // IDC_CBENGINE
+    std::int32_t pieceSet = 0; // IDC_CBPIECESET 0..5
+    std::uint8_t flipBoard = 0; // IDM_FLIP_BOARD
+    std::int32_t boardSize = 0; // IDM_SIZE_BOARD, layout index 0..13
+    std::string engineName; // IDC_CBENGINE
 };
 
 // Sets every field to its default, then to the stored value where one is
@@ -69,13 +69,13 @@ void saveSettings(CSettings& settings, const CGeneralSettings& values);
 // The level settings, with their defaults; their meaning belongs to the
 // level and clock code.
 struct CLevelSettings {
-    std::int32_t mode = 1;                             // LEVEL_MODE
-    std::int32_t tournamentMoves[3] = {40, 40, 40};    // LEVEL_TOURNAMENT_MOVES1..3
+    std::int32_t mode = 1; // LEVEL_MODE
+    std::int32_t tournamentMoves[3] = {40, 40, 40}; // LEVEL_TOURNAMENT_MOVES1..3
     std::int32_t tournamentSeconds[3] = {600, 600, 600}; // LEVEL_TOURNAMENT_SECONDS1..3
-    std::int32_t blitzSeconds = 300;                   // LEVEL_BLITZ_SECONDS
-    std::int32_t blitzIncrement = 0;                   // LEVEL_BLITZ_INCREMENT
-    std::int32_t fixedPlies = 4;                       // LEVEL_FIXED_PLIES
-    std::int32_t fixedSeconds = 1;                     // LEVEL_FIXED_SECONDS
+    std::int32_t blitzSeconds = 300; // LEVEL_BLITZ_SECONDS
+    std::int32_t blitzIncrement = 0; // LEVEL_BLITZ_INCREMENT
+    std::int32_t fixedPlies = 4; // LEVEL_FIXED_PLIES
+    std::int32_t fixedSeconds = 1; // LEVEL_FIXED_SECONDS
 };
 
 void loadLevelSettings(CSettings& settings, CLevelSettings& out);

@@ -80,11 +80,21 @@ std::string quote(std::string_view text)
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c >= 0x20 && c < 0x7f) {
                 out += char(c);
@@ -123,11 +133,21 @@ bool unescape(std::string_view text, std::size_t& i, bool quoted, std::string& o
         char e = text[i + 1];
         i += 2;
         switch (e) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '"':
+            out += '"';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
         case 'x': {
             if (i + 1 >= text.size())
                 return false;
@@ -138,7 +158,8 @@ bool unescape(std::string_view text, std::size_t& i, bool quoted, std::string& o
             i += 2;
             break;
         }
-        default: return false;
+        default:
+            return false;
         }
     }
     return !quoted && !out.empty();
@@ -211,7 +232,9 @@ std::string formatLine(const Line& line)
 {
     std::string out = escapeName(line.name) + " = " + TypeNames[line.type] + " ";
     switch (line.type) {
-    case 0: out += std::to_string(line.integer); break;
+    case 0:
+        out += std::to_string(line.integer);
+        break;
     case 1: {
         char buffer[64];
         auto [p, ec] = std::to_chars(buffer, buffer + sizeof buffer, line.real);
@@ -222,7 +245,9 @@ std::string formatLine(const Line& line)
         for (unsigned char c : line.bytes)
             appendHex(out, c);
         break;
-    default: out += quote(line.bytes); break;
+    default:
+        out += quote(line.bytes);
+        break;
     }
     return out + "\n";
 }
@@ -319,8 +344,8 @@ std::string fileComponent(std::string_view part)
 {
     std::string out;
     for (unsigned char c : part) {
-        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
-                    || c == '-' || c == ' ' || (c == '.' && !out.empty());
+        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
+            || c == ' ' || (c == '.' && !out.empty());
         if (keep) {
             out += char(c);
         } else {
@@ -371,8 +396,8 @@ bool CRegistrySettings::read(std::string_view name, Type type, Value& out) const
         // Strings, binary values and doubles share one representation in the
         // platform registry; the ones that can be read as each other are.
         bool compatible = stored == type || (type == Type::String && stored == Type::Binary)
-                          || (type == Type::Binary && stored == Type::String)
-                          || (type == Type::Double && stored == Type::Binary && line.bytes.size() == 8);
+            || (type == Type::Binary && stored == Type::String)
+            || (type == Type::Double && stored == Type::Binary && line.bytes.size() == 8);
         if (!compatible)
             return false;
         out.type = stored;
@@ -396,8 +421,8 @@ void CRegistrySettings::write(std::string_view name, Value value)
         // The clean file drops what could not be read; the damaged one is
         // kept beside it for a person to look at.
         std::error_code ec;
-        std::filesystem::copy_file(m_file, m_file.string() + ".damaged",
-                                   std::filesystem::copy_options::overwrite_existing, ec);
+        std::filesystem::copy_file(
+            m_file, m_file.string() + ".damaged", std::filesystem::copy_options::overwrite_existing, ec);
     }
     Line* target = nullptr;
     for (auto& line : lines) {

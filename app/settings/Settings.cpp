@@ -62,7 +62,9 @@ void CSettings::setIntList(std::string_view name, std::size_t count, const std::
     setString(name, encodeIntList(count, values));
 }
 
-void CSettings::setDoubleList(std::string_view, std::size_t, const double*) {}
+void CSettings::setDoubleList(std::string_view, std::size_t, const double*)
+{
+}
 
 void CSettings::setStringList(std::string_view name, std::size_t count, const std::string* values)
 {

@@ -6,7 +6,8 @@
 namespace qm {
 
 CAppState::CAppState(std::unique_ptr<CSettings> settings, Size screenSize)
-    : screen(screenSize), m_settings(std::move(settings))
+    : screen(screenSize)
+    , m_settings(std::move(settings))
 {
     position.setStartPosition();
     editPosition.setStartPosition();

@@ -5,9 +5,9 @@
 
 #include "app/settings/GeneralSettings.h"
 #include "app/settings/Settings.h"
-#include "rules/Move.h"
 #include "platform/Dialogs.h"
 #include "platform/Geometry.h"
+#include "rules/Move.h"
 #include "rules/Position.h"
 
 #include <atomic>
@@ -66,7 +66,7 @@ public:
     std::atomic<bool> hintOrThreatRunning{false};
     std::atomic<bool> replayRunning{false};
     std::atomic<bool> trainingRunning{false};
-    std::atomic<int> modalDialogs{0};  // open modal dialogs and message boxes
+    std::atomic<int> modalDialogs{0}; // open modal dialogs and message boxes
     std::atomic<bool> animationRunning{false};
 
     bool modalDialogOpen() const { return modalDialogs.load() > 0; }
@@ -79,7 +79,11 @@ private:
 // Marks a modal dialog or message box as open for its lifetime.
 class CModalScope {
 public:
-    explicit CModalScope(CAppState& app) : m_app(app) { ++m_app.modalDialogs; }
+    explicit CModalScope(CAppState& app)
+        : m_app(app)
+    {
+        ++m_app.modalDialogs;
+    }
     ~CModalScope() { --m_app.modalDialogs; }
     CModalScope(const CModalScope&) = delete;
     CModalScope& operator=(const CModalScope&) = delete;
@@ -92,15 +96,19 @@ private:
 // marks itself open in the application state while it runs.
 class CModalDialogs final : public IDialogs {
 public:
-    CModalDialogs(CAppState& app, IDialogs& dialogs) : m_app(app), m_dialogs(dialogs) {}
+    CModalDialogs(CAppState& app, IDialogs& dialogs)
+        : m_app(app)
+        , m_dialogs(dialogs)
+    {
+    }
 
     Answer messageBox(std::string_view text, std::string_view title, Buttons buttons, BoxIcon icon) override
     {
         CModalScope modal(m_app);
         return m_dialogs.messageBox(text, title, buttons, icon);
     }
-    Answer infoDialog(std::string_view name, std::string_view title, const std::vector<std::string>& lines,
-                      Buttons buttons) override
+    Answer infoDialog(
+        std::string_view name, std::string_view title, const std::vector<std::string>& lines, Buttons buttons) override
     {
         CModalScope modal(m_app);
         return m_dialogs.infoDialog(name, title, lines, buttons);

@@ -8,9 +8,12 @@
 
 namespace qm {
 
-CBoardLink::CBoardLink(CMainFrame& frame, IWindowHost& window, IDialogs& dialogs, IClock& clock,
-                       std::filesystem::path bitmapDir)
-    : m_frame(frame), m_window(window), m_dialogs(frame.app(), dialogs), m_bitmapDir(std::move(bitmapDir))
+CBoardLink::CBoardLink(
+    CMainFrame& frame, IWindowHost& window, IDialogs& dialogs, IClock& clock, std::filesystem::path bitmapDir)
+    : m_frame(frame)
+    , m_window(window)
+    , m_dialogs(frame.app(), dialogs)
+    , m_bitmapDir(std::move(bitmapDir))
 {
     CAppState& app = m_frame.app();
     m_view = std::make_unique<CBoardView>(window, app.general, *this);
@@ -68,9 +71,9 @@ CBoardLink::CBoardLink(CMainFrame& frame, IWindowHost& window, IDialogs& dialogs
         syncState();
     };
     for (const auto& [id, name] : {std::pair{cmd::NewGame, "newGame"}, std::pair{cmd::TakeBack, "takeBackOne"},
-                                   std::pair{cmd::Forward, "forwardOne"}, std::pair{cmd::TakeBackTen, "takeBackPlies"},
-                                   std::pair{cmd::ForwardTen, "forwardPlies"}, std::pair{cmd::BackToStart, "backToStart"},
-                                   std::pair{cmd::ForwardToEnd, "forwardToEnd"}, std::pair{cmd::ReplayMoves, "toggleReplay"}})
+             std::pair{cmd::Forward, "forwardOne"}, std::pair{cmd::TakeBackTen, "takeBackPlies"},
+             std::pair{cmd::ForwardTen, "forwardPlies"}, std::pair{cmd::BackToStart, "backToStart"},
+             std::pair{cmd::ForwardToEnd, "forwardToEnd"}, std::pair{cmd::ReplayMoves, "toggleReplay"}})
         m_frame.commands().wire(id, name, [this, id = id] {
             m_flow->onCommand(id);
             syncState();
@@ -126,8 +129,8 @@ const std::vector<std::string> VariationModeNames = {"Ask", "Replace main line",
 
 } // namespace
 
-ILineDialogUi::NewLineChoice CBoardLink::newLine(const std::vector<std::string>& lines, const std::string& newMove,
-                                                 int defaultChoice)
+ILineDialogUi::NewLineChoice CBoardLink::newLine(
+    const std::vector<std::string>& lines, const std::string& newMove, int defaultChoice)
 {
     using K = DialogControl::Kind;
     FormDialog form;
@@ -140,8 +143,7 @@ ILineDialogUi::NewLineChoice CBoardLink::newLine(const std::vector<std::string>&
         {K::Button, ReplaceMainLineButton, "Replace main line", "", {}, -1},
         {K::Button, AddMainLineButton, "Add main line", "", {}, -1},
         {K::Button, AddLineButton, "Add line", "", {}, -1},
-        {K::DropDown, ChangeDefaultList, "Change default to", "", VariationModeNames,
-         std::clamp(defaultChoice, 0, 3)},
+        {K::DropDown, ChangeDefaultList, "Change default to", "", VariationModeNames, std::clamp(defaultChoice, 0, 3)},
         {K::Button, DeleteSelectedButton, "Delete selected", "", {}, -1},
         {K::Button, DontAddButton, "Don't add move", "", {}, -1},
     };
@@ -151,13 +153,27 @@ ILineDialogUi::NewLineChoice CBoardLink::newLine(const std::vector<std::string>&
     const int mode = form.control(ChangeDefaultList)->selected;
     choice.newDefault = mode >= 0 && mode <= 3 ? mode : 0;
     switch (result) {
-    case ReplaceMainLineButton: choice.button = Button::ReplaceMainLine; break;
-    case AddMainLineButton: choice.button = Button::AddMainLine; break;
-    case AddLineButton: choice.button = Button::AddLine; break;
-    case DeleteSelectedButton: choice.button = Button::DeleteSelected; break;
-    case DontAddButton: choice.button = Button::DontAdd; break;
-    case FormOk: choice.button = Button::Ok; break;
-    default: choice.button = Button::Cancel; break;
+    case ReplaceMainLineButton:
+        choice.button = Button::ReplaceMainLine;
+        break;
+    case AddMainLineButton:
+        choice.button = Button::AddMainLine;
+        break;
+    case AddLineButton:
+        choice.button = Button::AddLine;
+        break;
+    case DeleteSelectedButton:
+        choice.button = Button::DeleteSelected;
+        break;
+    case DontAddButton:
+        choice.button = Button::DontAdd;
+        break;
+    case FormOk:
+        choice.button = Button::Ok;
+        break;
+    default:
+        choice.button = Button::Cancel;
+        break;
     }
     return choice;
 }

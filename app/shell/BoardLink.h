@@ -17,8 +17,8 @@ class CBoardLink final : public IBoardClient, public IGameFlowHost, public ILine
 public:
     // The view draws the game flow's position in `window`, with the bitmaps
     // found in `bitmapDir`; questions go to `dialogs`.
-    CBoardLink(CMainFrame& frame, IWindowHost& window, IDialogs& dialogs, IClock& clock,
-               std::filesystem::path bitmapDir);
+    CBoardLink(
+        CMainFrame& frame, IWindowHost& window, IDialogs& dialogs, IClock& clock, std::filesystem::path bitmapDir);
 
     CBoardView& view() { return *m_view; }
     CGameFlow& flow() { return *m_flow; }
@@ -41,13 +41,13 @@ public:
     void repaintStatus() override { m_frame.hooks().repaintStatus(); }
 
     // Controls of "Add line" (111) and "Select line" (440).
-    static constexpr int LinesList = 1012, NewMoveField = 1013, ReplaceMainLineButton = 1039,
-                         AddMainLineButton = 1014, AddLineButton = 1017, ChangeDefaultList = 1028,
-                         DeleteSelectedButton = 1018, DontAddButton = 1009, SelectLineList = 441;
+    static constexpr int LinesList = 1012, NewMoveField = 1013, ReplaceMainLineButton = 1039, AddMainLineButton = 1014,
+                         AddLineButton = 1017, ChangeDefaultList = 1028, DeleteSelectedButton = 1018,
+                         DontAddButton = 1009, SelectLineList = 441;
 
     // ILineDialogUi, on form dialogs
-    NewLineChoice newLine(const std::vector<std::string>& lines, const std::string& newMove,
-                          int defaultChoice) override;
+    NewLineChoice newLine(
+        const std::vector<std::string>& lines, const std::string& newMove, int defaultChoice) override;
     int selectLine(const std::vector<std::string>& lines) override;
 
 private:

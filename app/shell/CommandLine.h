@@ -10,12 +10,12 @@
 namespace qm {
 
 struct CCommandLine {
-    std::optional<Size> screen;  // --screen WxH
-    std::string scriptFile;      // --script FILE
-    std::string screenshotFile;  // --screenshot FILE
-    std::string document;        // a file to open (".obk" or ".pgn")
-    bool help = false;           // --help
-    std::string error;           // set when the line is not usable
+    std::optional<Size> screen; // --screen WxH
+    std::string scriptFile; // --script FILE
+    std::string screenshotFile; // --screenshot FILE
+    std::string document; // a file to open (".obk" or ".pgn")
+    bool help = false; // --help
+    std::string error; // set when the line is not usable
 
     static CCommandLine parse(const std::vector<std::string>& args);
 };

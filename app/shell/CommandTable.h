@@ -13,7 +13,7 @@ class CCommandTable {
 public:
     struct Entry {
         int id;
-        std::string handlerName;  // "notBuiltYet..." until its feature wires it
+        std::string handlerName; // "notBuiltYet..." until its feature wires it
         std::function<void()> handler;
     };
 

@@ -45,13 +45,13 @@ inline constexpr int LastToolButton = 398;
 
 namespace qm::timer {
 
-inline constexpr int Display = 100;    // clocks and engine output, 250 ms
-inline constexpr int Animation = 102;  // one move-animation step
-inline constexpr int Replay = 103;     // one replay step (one-shot)
-inline constexpr int Dgt = 105;        // DGT board poll, 150 ms
-inline constexpr int TrainingMove = 106;   // next solution move (one-shot)
+inline constexpr int Display = 100; // clocks and engine output, 250 ms
+inline constexpr int Animation = 102; // one move-animation step
+inline constexpr int Replay = 103; // one replay step (one-shot)
+inline constexpr int Dgt = 105; // DGT board poll, 150 ms
+inline constexpr int TrainingMove = 106; // next solution move (one-shot)
 inline constexpr int TrainingSolved = 107; // solved position report (one-shot)
-inline constexpr int KeepAlive = 108;  // idle-timer reset, 15 s
+inline constexpr int KeepAlive = 108; // idle-timer reset, 15 s
 
 inline constexpr int DisplayPeriod = 250;
 inline constexpr int DgtPeriod = 150;
@@ -59,6 +59,9 @@ inline constexpr int KeepAlivePeriod = 15000;
 
 // Timers whose handler ends them before acting, and that wait (stay running)
 // while an animation runs or a modal dialog is open.
-constexpr bool isOneShot(int id) { return id == Replay || id == TrainingMove || id == TrainingSolved; }
+constexpr bool isOneShot(int id)
+{
+    return id == Replay || id == TrainingMove || id == TrainingSolved;
+}
 
 } // namespace qm::timer

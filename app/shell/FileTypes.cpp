@@ -61,7 +61,8 @@ std::string desktopEntryText(const std::filesystem::path& program)
          "GenericName=Chess\n"
          "Comment=Play chess against an engine, replay and annotate games, keep PGN databases\n"
       << "Exec=" << oneLine(execQuoted(program.string())) << " %f\n"
-      << "TryExec=" << oneLine(program.string()) << "\n"
+      << "TryExec=" << oneLine(program.string())
+      << "\n"
          "Terminal=false\n"
          "Categories=Game;BoardGame;\n"
          "MimeType=application/x-chess-pgn;application/x-quillmarsh-openingbook;"
@@ -126,7 +127,8 @@ bool registerFileTypes(const std::filesystem::path& dataFolder, const std::files
 {
     if (dataFolder.empty() || program.empty())
         return false;
-    const bool entry = writeFileIfChanged(dataFolder / "applications" / "quillmarsh.desktop", desktopEntryText(program));
+    const bool entry
+        = writeFileIfChanged(dataFolder / "applications" / "quillmarsh.desktop", desktopEntryText(program));
     const bool mime = writeFileIfChanged(dataFolder / "mime" / "packages" / "quillmarsh.xml", mimePackageText());
     return entry && mime;
 }

@@ -1,23 +1,27 @@
 #include "app/shell/MainFrame.h"
 
+#include "app/settings/GeneralSettings.h"
 #include "app/shell/Commands.h"
 #include "app/shell/FileTypes.h"
 #include "app/shell/ScreenLayouts.h"
-#include "board/BoardLayout.h"
 #include "app/shell/ShellScriptTarget.h"
 #include "app/shell/ShellTables.h"
-#include "app/settings/GeneralSettings.h"
+#include "board/BoardLayout.h"
 
 #include <cstdio>
 
 namespace qm {
 namespace {
 
-void nothing() {}
+void nothing()
+{
+}
 
 } // namespace
 
-CMainFrame::CMainFrame(CAppState& app, CShellServices services) : m_app(app), m_services(services)
+CMainFrame::CMainFrame(CAppState& app, CShellServices services)
+    : m_app(app)
+    , m_services(services)
 {
     CShellHooks& h = m_hooks;
     h.paint = [](CCanvas&, const Rect&) {};
@@ -25,10 +29,9 @@ CMainFrame::CMainFrame(CAppState& app, CShellServices services) : m_app(app), m_
     h.isOnBoard = [](Point) { return false; };
     h.drawToolButton = [](int, CCanvas&, bool) {};
     for (auto* f : {&h.createToolbarButtons, &h.loadBoardBitmaps, &h.createDatabases, &h.deleteDatabases,
-                    &h.restoreAutosavedGame, &h.autosave, &h.prepareEngineLink, &h.startEngineThread,
-                    &h.stopSearch, &h.tellEngineThreadToEnd, &h.waitForEngineThread, &h.stopTraining,
-                    &h.startDgt, &h.closeDgt, &h.pollDgt, &h.repaintStatus, &h.animationStep, &h.replayStep, &h.stopReplay,
-                    &h.trainingMove, &h.trainingSolved})
+             &h.restoreAutosavedGame, &h.autosave, &h.prepareEngineLink, &h.startEngineThread, &h.stopSearch,
+             &h.tellEngineThreadToEnd, &h.waitForEngineThread, &h.stopTraining, &h.startDgt, &h.closeDgt, &h.pollDgt,
+             &h.repaintStatus, &h.animationStep, &h.replayStep, &h.stopReplay, &h.trainingMove, &h.trainingSolved})
         *f = nothing;
     h.openPgnFile = [](const std::string&) {};
     // Without an engine library the program still runs as a board for two players.
@@ -45,7 +48,7 @@ CMainFrame::CMainFrame(CAppState& app, CShellServices services) : m_app(app), m_
 }
 
 bool CMainFrame::startUp(const StartOptions& options, const std::function<IWindowHost*()>& createWindow,
-                         const std::function<void()>& showWindow)
+    const std::function<void()>& showWindow)
 {
     step("program folder");
     // Files an older installation left beside the program.
@@ -71,10 +74,15 @@ bool CMainFrame::startUp(const StartOptions& options, const std::function<IWindo
     if (!options.document.empty()) {
         std::string path;
         switch (classifyDocument(options.document, path)) {
-        case DocumentKind::Book: m_app.settings().setString(SettingName::BookFilename, path); break;
-        case DocumentKind::Pgn: m_hooks.openPgnFile(path); break;
+        case DocumentKind::Book:
+            m_app.settings().setString(SettingName::BookFilename, path);
+            break;
+        case DocumentKind::Pgn:
+            m_hooks.openPgnFile(path);
+            break;
         case DocumentKind::None:
-        case DocumentKind::Other: break;
+        case DocumentKind::Other:
+            break;
         }
     }
     step("command line");
@@ -128,12 +136,15 @@ void CMainFrame::updateToggleButton()
 {
     if (!m_window)
         return;
-    const bool pressed = m_app.layoutIndex >= 0 && m_app.layoutIndex < LayoutCount &&
-                         LayoutTable[static_cast<std::size_t>(m_app.layoutIndex)].togglePressed == 1;
+    const bool pressed = m_app.layoutIndex >= 0 && m_app.layoutIndex < LayoutCount
+        && LayoutTable[static_cast<std::size_t>(m_app.layoutIndex)].togglePressed == 1;
     m_window->setButtonState(cmd::ToggleLayout, {pressed, true});
 }
 
-void CMainFrame::onPaint(CCanvas& canvas, const Rect& dirty) { m_hooks.paint(canvas, dirty); }
+void CMainFrame::onPaint(CCanvas& canvas, const Rect& dirty)
+{
+    m_hooks.paint(canvas, dirty);
+}
 
 void CMainFrame::onHold(Point p)
 {
@@ -196,7 +207,10 @@ void CMainFrame::onHibernate()
     m_restartEngineOnActivate = true;
 }
 
-void CMainFrame::onHelp() { m_services.help.show("Main_Contents"); }
+void CMainFrame::onHelp()
+{
+    m_services.help.show("Main_Contents");
+}
 
 void CMainFrame::onTimer(int id)
 {
@@ -209,21 +223,37 @@ void CMainFrame::onTimer(int id)
         m_window->killTimer(id);
     }
     switch (id) {
-    case timer::Display: m_hooks.repaintStatus(); break;
-    case timer::Animation: m_hooks.animationStep(); break;
+    case timer::Display:
+        m_hooks.repaintStatus();
+        break;
+    case timer::Animation:
+        m_hooks.animationStep();
+        break;
     case timer::Replay:
         if (m_app.replayRunning)
             m_hooks.replayStep();
         break;
-    case timer::Dgt: m_hooks.pollDgt(); break;
-    case timer::TrainingMove: m_hooks.trainingMove(); break;
-    case timer::TrainingSolved: m_hooks.trainingSolved(); break;
-    case timer::KeepAlive: m_services.keepAlive.poke(); break;
-    default: break;
+    case timer::Dgt:
+        m_hooks.pollDgt();
+        break;
+    case timer::TrainingMove:
+        m_hooks.trainingMove();
+        break;
+    case timer::TrainingSolved:
+        m_hooks.trainingSolved();
+        break;
+    case timer::KeepAlive:
+        m_services.keepAlive.poke();
+        break;
+    default:
+        break;
     }
 }
 
-void CMainFrame::onCloseRequest() { onCommand(cmd::Exit); }
+void CMainFrame::onCloseRequest()
+{
+    onCommand(cmd::Exit);
+}
 
 void CMainFrame::onDrawItem(int id, CCanvas& canvas, bool pressed)
 {
@@ -248,7 +278,7 @@ std::vector<std::string> CMainFrame::aboutLines()
     char hash[64];
     std::snprintf(hash, sizeof hash, "Hashsize %d KB", static_cast<int>(m_app.general.hashTableSize));
     return {"Quillmarsh 0.1, chess for pen and desktop", hash, "Chessengine " + m_app.engineName,
-            "Openingbook " + m_hooks.bookShortName()};
+        "Openingbook " + m_hooks.bookShortName()};
 }
 
 void CMainFrame::showAbout()
@@ -290,7 +320,7 @@ void CMainFrame::exitProgram()
             c.setPen(Pen{});
             c.setBrush(Brush{});
             c.rectangle({n * client.width / 40, n * client.height / 40, client.width - n * client.width / 40,
-                         client.height - n * client.height / 40});
+                client.height - n * client.height / 40});
         });
         if (n == 1)
             m_hooks.autosave();

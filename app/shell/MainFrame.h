@@ -40,7 +40,7 @@ struct CShellHooks {
     std::function<void()> autosave;
     // Opens a PGN file named on the command line.
     std::function<void(const std::string&)> openPgnFile;
-    std::function<void()> prepareEngineLink;  // callback record and the thread's events
+    std::function<void()> prepareEngineLink; // callback record and the thread's events
     // Loads the engine named in the settings; false ends the program.
     std::function<bool()> loadEngine;
     std::function<void()> startEngineThread;
@@ -68,7 +68,7 @@ struct CShellServices {
     IHelpViewer& help;
     IKeepAlive& keepAlive;
     IClock& clock;
-    ISoundSink* sound = nullptr;  // move sounds and announcement words; none: silent
+    ISoundSink* sound = nullptr; // move sounds and announcement words; none: silent
 };
 
 class CMainFrame final : public IWindowHandler {
@@ -89,11 +89,11 @@ public:
     struct StartOptions {
         std::filesystem::path programFolder;
         std::filesystem::path programPath;
-        std::filesystem::path dataFolder;  // where file types are registered
-        std::string document;              // from the command line
+        std::filesystem::path dataFolder; // where file types are registered
+        std::string document; // from the command line
     };
     bool startUp(const StartOptions& options, const std::function<IWindowHost*()>& createWindow,
-                 const std::function<void()>& showWindow);
+        const std::function<void()>& showWindow);
     const std::vector<std::string>& trace() const { return m_trace; }
 
     // Work after the event loop has ended.

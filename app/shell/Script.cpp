@@ -18,16 +18,26 @@ bool toInt(const std::string& s, int& out)
 
 struct Verb {
     const char* name;
-    int numbers;  // how many integer arguments; -1: free text
+    int numbers; // how many integer arguments; -1: free text
     int minArgs;
     int maxArgs;
 };
 
 constexpr Verb Verbs[] = {
-    {"tap", 2, 2, 2},        {"drag", 4, 4, 4},     {"hold", 2, 2, 2},        {"key", 0, 1, 1},
-    {"command", 1, 1, 1},    {"answer", -1, 1, 3},  {"wait", 1, 1, 1},        {"wait-idle", 0, 0, 0},
-    {"screenshot", 0, 1, 1}, {"print", 0, 1, 1},    {"expect-fen", -1, 1, 99}, {"set", -1, 2, 99},
-    {"choose", 1, 2, 99},    {"quit", 0, 0, 0},
+    {"tap", 2, 2, 2},
+    {"drag", 4, 4, 4},
+    {"hold", 2, 2, 2},
+    {"key", 0, 1, 1},
+    {"command", 1, 1, 1},
+    {"answer", -1, 1, 3},
+    {"wait", 1, 1, 1},
+    {"wait-idle", 0, 0, 0},
+    {"screenshot", 0, 1, 1},
+    {"print", 0, 1, 1},
+    {"expect-fen", -1, 1, 99},
+    {"set", -1, 2, 99},
+    {"choose", 1, 2, 99},
+    {"quit", 0, 0, 0},
 };
 
 } // namespace
@@ -65,8 +75,8 @@ bool parseScript(std::istream& in, std::vector<CScriptLine>& lines, std::string&
             return fail("unknown command \"" + line.verb + "\"");
         const int n = static_cast<int>(line.args.size());
         if (n < verb->minArgs || n > verb->maxArgs)
-            return fail(line.verb + " takes " + std::to_string(verb->minArgs) +
-                        (verb->maxArgs != verb->minArgs ? " or more" : "") + " argument(s)");
+            return fail(line.verb + " takes " + std::to_string(verb->minArgs)
+                + (verb->maxArgs != verb->minArgs ? " or more" : "") + " argument(s)");
         for (int i = 0; i < std::max(verb->numbers, 0); ++i) {
             int v = 0;
             if (!toInt(line.args[static_cast<std::size_t>(i)], v) || v < 0)
@@ -77,10 +87,10 @@ bool parseScript(std::istream& in, std::vector<CScriptLine>& lines, std::string&
         if (line.verb == "key" && !keyFromName(line.args[0]))
             return fail("unknown key \"" + line.args[0] + "\"");
         if (line.verb == "answer" && !dialogAnswerFromText(line.rest, a))
-            return fail("answer wants OK, Cancel, Yes, No, a control id, Queen, Rook, Bishop, Knight or at X Y, not \"" +
-                        line.rest + "\"");
-        if (line.verb == "print" && line.args[0] != "fen" && line.args[0] != "pgn" && line.args[0] != "status" &&
-            line.args[0] != "title" && line.args[0] != "popup")
+            return fail("answer wants OK, Cancel, Yes, No, a control id, Queen, Rook, Bishop, Knight or at X Y, not \""
+                + line.rest + "\"");
+        if (line.verb == "print" && line.args[0] != "fen" && line.args[0] != "pgn" && line.args[0] != "status"
+            && line.args[0] != "title" && line.args[0] != "popup")
             return fail("print wants fen, pgn, status, title or popup");
         if (line.verb == "wait" && line.numbers[0] > 600000)
             return fail("wait is limited to 600000 ms");

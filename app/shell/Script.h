@@ -34,8 +34,8 @@ struct CScriptLine {
     int number = 0;
     std::string verb;
     std::vector<std::string> args;
-    std::vector<int> numbers;  // the numeric arguments of tap, drag, hold, command, wait
-    std::string rest;          // everything after the verb (expect-fen, set)
+    std::vector<int> numbers; // the numeric arguments of tap, drag, hold, command, wait
+    std::string rest; // everything after the verb (expect-fen, set)
 };
 
 // Reads and checks every line before anything runs. On a bad line returns

@@ -21,10 +21,11 @@ public:
     void setInt(std::string_view name, std::int32_t v) override { m_values[std::string(name)] = v; }
     void setDouble(std::string_view name, double v) override { m_values[std::string(name)] = v; }
     void setString(std::string_view name, std::string_view v) override { m_values[std::string(name)] = std::string(v); }
-    void setBinary(std::string_view, const void*, std::size_t) override {}
+    void setBinary(std::string_view, const void*, std::size_t) override { }
 
 private:
-    template <class T> bool get(std::string_view name, T& out)
+    template <class T>
+    bool get(std::string_view name, T& out)
     {
         const auto it = m_values.find(std::string(name));
         if (it == m_values.end() || !std::holds_alternative<T>(it->second))
@@ -76,7 +77,10 @@ void CShellScriptTarget::command(int id)
     settle();
 }
 
-std::string CShellScriptTarget::fen() { return m_frame.app().position.writeFen(); }
+std::string CShellScriptTarget::fen()
+{
+    return m_frame.app().position.writeFen();
+}
 
 std::string positionAsPgn(const std::string& fen)
 {
@@ -89,7 +93,10 @@ std::string positionAsPgn(const std::string& fen)
     return o.str();
 }
 
-std::string CShellScriptTarget::pgn() { return m_frame.hooks().gameText(); }
+std::string CShellScriptTarget::pgn()
+{
+    return m_frame.hooks().gameText();
+}
 
 std::string CShellScriptTarget::status()
 {
@@ -97,15 +104,17 @@ std::string CShellScriptTarget::status()
     std::ostringstream o;
     o << "screen " << a.screen.width << "x" << a.screen.height << ", layout " << a.layoutIndex << ", flipped "
       << int(a.general.flipBoard) << ", analysis " << int(a.analysisMode.load()) << ", replay "
-      << int(a.replayRunning.load()) << ", training " << int(a.trainingRunning.load()) << ", engine \""
-      << a.engineName << "\"";
+      << int(a.replayRunning.load()) << ", training " << int(a.trainingRunning.load()) << ", engine \"" << a.engineName
+      << "\"";
     return o.str();
 }
 
-std::string CShellScriptTarget::title() { return m_frame.window() ? m_frame.window()->title() : std::string(); }
+std::string CShellScriptTarget::title()
+{
+    return m_frame.window() ? m_frame.window()->title() : std::string();
+}
 
-bool setGeneralSetting(CGeneralSettings& general, const std::string& name, const std::string& value,
-                       std::string& error)
+bool setGeneralSetting(CGeneralSettings& general, const std::string& name, const std::string& value, std::string& error)
 {
     CMemorySettings mem;
     saveSettings(mem, general);

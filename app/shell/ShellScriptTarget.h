@@ -10,7 +10,10 @@ namespace qm {
 
 class CShellScriptTarget : public IScriptTarget {
 public:
-    explicit CShellScriptTarget(CMainFrame& frame) : m_frame(frame) {}
+    explicit CShellScriptTarget(CMainFrame& frame)
+        : m_frame(frame)
+    {
+    }
 
     void tap(Point p) override;
     void drag(Point from, Point to) override;
@@ -27,7 +30,7 @@ public:
 protected:
     // Before pen input, a key or a command: what the last input left open on
     // the screen and would take the pen (a popup menu) is closed.
-    virtual void beforeInput() {}
+    virtual void beforeInput() { }
     // Lets the window process what the input caused (painting, timers due now).
     virtual void settle() = 0;
     CMainFrame& m_frame;
@@ -40,7 +43,7 @@ std::string positionAsPgn(const std::string& fen);
 // Changes one general setting in memory, by its stored name, with the range
 // rules the settings store applies when reading. False for an unknown name
 // or a value of the wrong kind.
-bool setGeneralSetting(CGeneralSettings& general, const std::string& name, const std::string& value,
-                       std::string& error);
+bool setGeneralSetting(
+    CGeneralSettings& general, const std::string& name, const std::string& value, std::string& error);
 
 } // namespace qm

@@ -8,36 +8,18 @@ const std::vector<Menu>& menuBarMenus()
 {
     static const std::vector<Menu> menus = {
         {"File", "File menu",
-         {{"New game", cmd::NewGame},
-          {"Game details...", cmd::GameDetails},
-          {"Game moves...", cmd::GameMoves},
-          {},
-          {"Load game...", cmd::LoadGame},
-          {"Save game...", cmd::SaveGame},
-          {"Replace game...", cmd::ReplaceGame},
-          {},
-          {"Select database...", cmd::SelectDatabase},
-          {"Select book...", cmd::SelectBook},
-          {},
-          {"Exit", cmd::Exit}}},
+            {{"New game", cmd::NewGame}, {"Game details...", cmd::GameDetails}, {"Game moves...", cmd::GameMoves}, {},
+                {"Load game...", cmd::LoadGame}, {"Save game...", cmd::SaveGame}, {"Replace game...", cmd::ReplaceGame},
+                {}, {"Select database...", cmd::SelectDatabase}, {"Select book...", cmd::SelectBook}, {},
+                {"Exit", cmd::Exit}}},
         {"Tools", "Tools menu",
-         {{"Levels...", cmd::Levels},
-          {"Options...", cmd::Options},
-          {"Setup board...", cmd::SetupBoard},
-          {"Next game", cmd::NextGame},
-          {"Previous game", cmd::PreviousGame},
-          {},
-          {"Comment move...", cmd::CommentMove},
-          {"Replay moves", cmd::ReplayMoves},
-          {"Clear hashtables", cmd::ClearHashtables}}},
+            {{"Levels...", cmd::Levels}, {"Options...", cmd::Options}, {"Setup board...", cmd::SetupBoard},
+                {"Next game", cmd::NextGame}, {"Previous game", cmd::PreviousGame}, {},
+                {"Comment move...", cmd::CommentMove}, {"Replay moves", cmd::ReplayMoves},
+                {"Clear hashtables", cmd::ClearHashtables}}},
         {"?", "Help menu",
-         {{"Help...", cmd::Help},
-          {"About...", cmd::About},
-          {},
-          {"Hint", cmd::Hint},
-          {"Show threat", cmd::ShowThreat},
-          {},
-          {"Training", cmd::Training}}},
+            {{"Help...", cmd::Help}, {"About...", cmd::About}, {}, {"Hint", cmd::Hint},
+                {"Show threat", cmd::ShowThreat}, {}, {"Training", cmd::Training}}},
     };
     return menus;
 }
@@ -45,28 +27,24 @@ const std::vector<Menu>& menuBarMenus()
 const Menu& popupMenu()
 {
     static const Menu popup = {"Popup", "",
-                               {{"New game", cmd::NewGame},
-                                {"Load game...", cmd::LoadGame},
-                                {"Next game", cmd::NextGame},
-                                {"Previous game", cmd::PreviousGame},
-                                {},
-                                {"Levels...", cmd::Levels},
-                                {"Options...", cmd::Options},
-                                {},
-                                {"Comment move...", cmd::CommentMove},
-                                {"Replay moves", cmd::ReplayMoves},
-                                {"Back to start", cmd::BackToStart},
-                                {"Forward to end", cmd::ForwardToEnd}}};
+        {{"New game", cmd::NewGame}, {"Load game...", cmd::LoadGame}, {"Next game", cmd::NextGame},
+            {"Previous game", cmd::PreviousGame}, {}, {"Levels...", cmd::Levels}, {"Options...", cmd::Options}, {},
+            {"Comment move...", cmd::CommentMove}, {"Replay moves", cmd::ReplayMoves},
+            {"Back to start", cmd::BackToStart}, {"Forward to end", cmd::ForwardToEnd}}};
     return popup;
 }
 
 const std::vector<BarButton>& menuBarButtons()
 {
     static const std::vector<BarButton> buttons = {
-        {cmd::TakeBack, "Take back move", 0, false},   {cmd::GameMoves, "Show game moves", 1, false},
-        {cmd::Forward, "Next move", 2, false},         {cmd::MoveNow, "Move now!", 3, false},
-        {cmd::Hint, "Show hint move", 4, false},       {cmd::AnalyzeMode, "Start analyze mode", 5, true},
-        {cmd::ToggleLayout, "Toggle layout", 6, true}, {cmd::FlipBoard, "Flip board", 7, true},
+        {cmd::TakeBack, "Take back move", 0, false},
+        {cmd::GameMoves, "Show game moves", 1, false},
+        {cmd::Forward, "Next move", 2, false},
+        {cmd::MoveNow, "Move now!", 3, false},
+        {cmd::Hint, "Show hint move", 4, false},
+        {cmd::AnalyzeMode, "Start analyze mode", 5, true},
+        {cmd::ToggleLayout, "Toggle layout", 6, true},
+        {cmd::FlipBoard, "Flip board", 7, true},
     };
     return buttons;
 }
@@ -102,21 +80,31 @@ std::optional<int> acceleratorCommand(Key key)
         if (!key.ctrl)
             return std::nullopt;
         switch (key.letter) {
-        case 'Q': return cmd::Exit;
-        case 'N': return cmd::NewGame;
-        case 'S': return cmd::SaveGame;
-        default: return std::nullopt;
+        case 'Q':
+            return cmd::Exit;
+        case 'N':
+            return cmd::NewGame;
+        case 'S':
+            return cmd::SaveGame;
+        default:
+            return std::nullopt;
         }
     }
     if (key.ctrl)
         return std::nullopt;
     switch (key.code) {
-    case Key::Left: return cmd::TakeBack;
-    case Key::Right: return cmd::Forward;
-    case Key::Up: return cmd::ForwardTen;
-    case Key::Down: return cmd::TakeBackTen;
-    case Key::Enter: return cmd::MoveNow;
-    case Key::Letter: break;
+    case Key::Left:
+        return cmd::TakeBack;
+    case Key::Right:
+        return cmd::Forward;
+    case Key::Up:
+        return cmd::ForwardTen;
+    case Key::Down:
+        return cmd::TakeBackTen;
+    case Key::Enter:
+        return cmd::MoveNow;
+    case Key::Letter:
+        break;
     }
     return std::nullopt;
 }

@@ -20,7 +20,7 @@ const std::vector<BarButton>& menuBarButtons();
 
 struct ToolButtonDef {
     int id;
-    const char* toolTip;  // the button's text is "~~" followed by this
+    const char* toolTip; // the button's text is "~~" followed by this
     int command;
 };
 // Buttons 390..398 of the tool-button column.
@@ -33,8 +33,14 @@ std::optional<int> acceleratorCommand(Key key);
 std::optional<Key> keyFromName(std::string_view name);
 
 // Height of the menu bar on a screen of the given width.
-constexpr int menuBarHeightFor(int screenWidth) { return screenWidth > 320 ? 52 : 26; }
+constexpr int menuBarHeightFor(int screenWidth)
+{
+    return screenWidth > 320 ? 52 : 26;
+}
 // Size of the menu-bar button images.
-constexpr int barIconSizeFor(int screenWidth) { return screenWidth > 320 ? 32 : 16; }
+constexpr int barIconSizeFor(int screenWidth)
+{
+    return screenWidth > 320 ? 32 : 16;
+}
 
 } // namespace qm

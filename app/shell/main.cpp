@@ -4,13 +4,13 @@
 #include "app/settings/RegistrySettings.h"
 #include "app/shell/AppState.h"
 #include "app/shell/BoardLink.h"
-#include "engine/EngineLoader.h"
 #include "app/shell/CommandLine.h"
 #include "app/shell/FileTypes.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/ScreenLayouts.h"
 #include "app/shell/ShellScriptTarget.h"
 #include "app/shell/ShellTables.h"
+#include "engine/EngineLoader.h"
 #include "platform/Bitmap.h"
 #include "platform/Clock.h"
 #include "platform/SingleInstance.h"
@@ -54,7 +54,10 @@ void spin(int ms)
 class CQtScriptTarget final : public CShellScriptTarget {
 public:
     CQtScriptTarget(CMainFrame& frame, CQtMainWindow& window, CQtDialogs& dialogs, bool& closed)
-        : CShellScriptTarget(frame), m_window(window), m_dialogs(dialogs), m_closed(closed)
+        : CShellScriptTarget(frame)
+        , m_window(window)
+        , m_dialogs(dialogs)
+        , m_closed(closed)
     {
     }
     void answer(const DialogAnswer& a) override { m_dialogs.pushAnswer(a); }
@@ -68,8 +71,8 @@ public:
         t.start();
         CAppState& a = m_frame.app();
         spin(0);
-        while ((a.animationRunning || a.replayRunning || a.hintOrThreatRunning || a.analysisMode) &&
-               t.elapsed() < 60000 && !m_closed)
+        while ((a.animationRunning || a.replayRunning || a.hintOrThreatRunning || a.analysisMode) && t.elapsed() < 60000
+            && !m_closed)
             spin(20);
         m_window.paintPending();
     }
@@ -136,9 +139,10 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Quillmarsh"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const QRect desktop = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
-                                                        : QRect(0, 0, 240, 320);
-    auto settings = std::make_unique<CRegistrySettings>(CRegistrySettings::defaultRoot(), CRegistrySettings::SettingsKey);
+    const QRect desktop
+        = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 240, 320);
+    auto settings
+        = std::make_unique<CRegistrySettings>(CRegistrySettings::defaultRoot(), CRegistrySettings::SettingsKey);
     std::optional<Size> screen = line.screen;
     if (!screen) {
         std::string stored;
@@ -208,8 +212,8 @@ int main(int argc, char** argv)
     frame.hooks().loadEngine = [&] {
         LoadFailure failure;
         std::string tried;
-        if (loadEngineNamed(loader, folder.string(), app.general.engineName, engine, failure, tried) !=
-            LoadResult::Loaded) {
+        if (loadEngineNamed(loader, folder.string(), app.general.engineName, engine, failure, tried)
+            != LoadResult::Loaded) {
             frame.messageBox(loadFailureMessage(tried, failure.error), Buttons::Ok, BoxIcon::Error);
             return false;
         }
@@ -226,8 +230,8 @@ int main(int argc, char** argv)
     const bool started = frame.startUp(
         options,
         [&]() -> IWindowHost* {
-            window = std::make_unique<CQtMainWindow>(*screen, scale, bar, menuBarMenus(), menuBarButtons(),
-                                                     barIcons ? &*barIcons : nullptr, iconSize);
+            window = std::make_unique<CQtMainWindow>(
+                *screen, scale, bar, menuBarMenus(), menuBarButtons(), barIcons ? &*barIcons : nullptr, iconSize);
             window->setHandler(&frame);
             board = std::make_unique<CBoardLink>(frame, *window, late, clock, folder / "bitmaps");
             QObject::connect(window.get(), &CQtMainWindow::closed, &qapp, [&] {
@@ -258,9 +262,14 @@ int main(int argc, char** argv)
                 if (m.rfind("raise ", 0) == 0 && m.size() > 6) {
                     std::string path;
                     switch (classifyDocument(m.substr(6), path)) {
-                    case DocumentKind::Book: app.settings().setString(SettingName::BookFilename, path); break;
-                    case DocumentKind::Pgn: frame.hooks().openPgnFile(path); break;
-                    default: break;
+                    case DocumentKind::Book:
+                        app.settings().setString(SettingName::BookFilename, path);
+                        break;
+                    case DocumentKind::Pgn:
+                        frame.hooks().openPgnFile(path);
+                        break;
+                    default:
+                        break;
                     }
                 }
             }

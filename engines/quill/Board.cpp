@@ -159,12 +159,22 @@ bool Board::setFromFen(std::string_view fen)
     skipSpaces();
     for (; i < fen.size() && fen[i] != ' '; ++i) {
         switch (fen[i]) {
-        case 'K': b.castling |= WhiteShort; break;
-        case 'Q': b.castling |= WhiteLong; break;
-        case 'k': b.castling |= BlackShort; break;
-        case 'q': b.castling |= BlackLong; break;
-        case '-': break;
-        default: return false;
+        case 'K':
+            b.castling |= WhiteShort;
+            break;
+        case 'Q':
+            b.castling |= WhiteLong;
+            break;
+        case 'k':
+            b.castling |= BlackShort;
+            break;
+        case 'q':
+            b.castling |= BlackLong;
+            break;
+        case '-':
+            break;
+        default:
+            return false;
         }
     }
     skipSpaces();
@@ -208,8 +218,8 @@ bool Board::setFromFen(std::string_view fen)
     if (b.enPassant >= 0) {
         int behind = b.side == White ? b.enPassant - 8 : b.enPassant + 8;
         // Kept only when a pawn can take, as make() does.
-        if (rankOf(b.enPassant) != (b.side == White ? 5 : 2) || b.mailbox[behind] != pieceOf(b.side ^ 1, Pawn) ||
-            !(PawnAttacks[b.side ^ 1][b.enPassant] & b.byType[b.side][Pawn]))
+        if (rankOf(b.enPassant) != (b.side == White ? 5 : 2) || b.mailbox[behind] != pieceOf(b.side ^ 1, Pawn)
+            || !(PawnAttacks[b.side ^ 1][b.enPassant] & b.byType[b.side][Pawn]))
             b.enPassant = -1;
     }
     if (b.isAttacked(b.kingSquare(b.side ^ 1), b.side))
@@ -264,11 +274,13 @@ std::string Board::fen() const
 
 Bitboard Board::attackersTo(int sq, Bitboard occ) const
 {
-    return (PawnAttacks[Black][sq] & byType[White][Pawn]) | (PawnAttacks[White][sq] & byType[Black][Pawn]) |
-           (KnightAttacks[sq] & (byType[White][Knight] | byType[Black][Knight])) |
-           (KingAttacks[sq] & (byType[White][King] | byType[Black][King])) |
-           (bishopAttacks(sq, occ) & (byType[White][Bishop] | byType[Black][Bishop] | byType[White][Queen] | byType[Black][Queen])) |
-           (rookAttacks(sq, occ) & (byType[White][Rook] | byType[Black][Rook] | byType[White][Queen] | byType[Black][Queen]));
+    return (PawnAttacks[Black][sq] & byType[White][Pawn]) | (PawnAttacks[White][sq] & byType[Black][Pawn])
+        | (KnightAttacks[sq] & (byType[White][Knight] | byType[Black][Knight]))
+        | (KingAttacks[sq] & (byType[White][King] | byType[Black][King]))
+        | (bishopAttacks(sq, occ)
+            & (byType[White][Bishop] | byType[Black][Bishop] | byType[White][Queen] | byType[Black][Queen]))
+        | (rookAttacks(sq, occ)
+            & (byType[White][Rook] | byType[Black][Rook] | byType[White][Queen] | byType[Black][Queen]));
 }
 
 bool Board::isAttacked(int sq, int by) const
@@ -341,11 +353,21 @@ void Board::generate(MoveList& list, bool capturesOnly) const
             int from = popLsb(b);
             Bitboard att;
             switch (type) {
-            case Knight: att = KnightAttacks[from]; break;
-            case Bishop: att = bishopAttacks(from, occupied); break;
-            case Rook: att = rookAttacks(from, occupied); break;
-            case Queen: att = queenAttacks(from, occupied); break;
-            default: att = KingAttacks[from]; break;
+            case Knight:
+                att = KnightAttacks[from];
+                break;
+            case Bishop:
+                att = bishopAttacks(from, occupied);
+                break;
+            case Rook:
+                att = rookAttacks(from, occupied);
+                break;
+            case Queen:
+                att = queenAttacks(from, occupied);
+                break;
+            default:
+                att = KingAttacks[from];
+                break;
             }
             for (att &= targets; att;)
                 list.push(makeMove(from, popLsb(att)));
@@ -361,7 +383,8 @@ void Board::generate(MoveList& list, bool capturesOnly) const
         if ((castling & (shortRight | longRight)) && !isAttacked(k, them)) {
             if ((castling & shortRight) && !(occupied & (bit(k + 1) | bit(k + 2))) && !isAttacked(k + 1, them))
                 list.push(makeMove(k, k + 2, Castling));
-            if ((castling & longRight) && !(occupied & (bit(k - 1) | bit(k - 2) | bit(k - 3))) && !isAttacked(k - 1, them))
+            if ((castling & longRight) && !(occupied & (bit(k - 1) | bit(k - 2) | bit(k - 3)))
+                && !isAttacked(k - 1, them))
                 list.push(makeMove(k, k - 2, Castling));
         }
     }
@@ -450,11 +473,16 @@ bool Board::isPseudoLegal(Move m) const
     if (((m >> 12) & 3) != 0)
         return false; // a promotion field on an ordinary move
     switch (type) {
-    case Knight: return (KnightAttacks[from] & bit(to)) != 0;
-    case Bishop: return (bishopAttacks(from, occupied) & bit(to)) != 0;
-    case Rook: return (rookAttacks(from, occupied) & bit(to)) != 0;
-    case Queen: return (queenAttacks(from, occupied) & bit(to)) != 0;
-    default: return (KingAttacks[from] & bit(to)) != 0;
+    case Knight:
+        return (KnightAttacks[from] & bit(to)) != 0;
+    case Bishop:
+        return (bishopAttacks(from, occupied) & bit(to)) != 0;
+    case Rook:
+        return (rookAttacks(from, occupied) & bit(to)) != 0;
+    case Queen:
+        return (queenAttacks(from, occupied) & bit(to)) != 0;
+    default:
+        return (KingAttacks[from] & bit(to)) != 0;
     }
 }
 
@@ -526,11 +554,20 @@ Move Board::parseMove(std::string_view text) const
     int promo = NoType;
     if (text.size() >= 5 && text[4] != ' ') {
         switch (lower(text[4])) {
-        case 'n': promo = Knight; break;
-        case 'b': promo = Bishop; break;
-        case 'r': promo = Rook; break;
-        case 'q': promo = Queen; break;
-        default: return NoMove;
+        case 'n':
+            promo = Knight;
+            break;
+        case 'b':
+            promo = Bishop;
+            break;
+        case 'r':
+            promo = Rook;
+            break;
+        case 'q':
+            promo = Queen;
+            break;
+        default:
+            return NoMove;
         }
         if (text.size() > 5 && text[5] != ' ')
             return NoMove;

@@ -20,18 +20,39 @@ constexpr Move makeMove(int from, int to, int kind = Normal, int promo = Knight)
 {
     return Move(from | (to << 6) | ((promo - Knight) << 12) | (kind << 14));
 }
-constexpr int moveFrom(Move m) { return m & 63; }
-constexpr int moveTo(Move m) { return (m >> 6) & 63; }
-constexpr int moveKind(Move m) { return m >> 14; }
-constexpr int movePromotion(Move m) { return ((m >> 12) & 3) + Knight; }
+constexpr int moveFrom(Move m)
+{
+    return m & 63;
+}
+constexpr int moveTo(Move m)
+{
+    return (m >> 6) & 63;
+}
+constexpr int moveKind(Move m)
+{
+    return m >> 14;
+}
+constexpr int movePromotion(Move m)
+{
+    return ((m >> 12) & 3) + Knight;
+}
 
 // Castling-right bits.
 enum : int { WhiteShort = 1, WhiteLong = 2, BlackShort = 4, BlackLong = 8 };
 
 constexpr int NoPiece = 12;
-constexpr int pieceOf(int colour, int type) { return colour * 6 + type; }
-constexpr int typeOfPiece(int piece) { return piece % 6; }
-constexpr int colourOfPiece(int piece) { return piece / 6; }
+constexpr int pieceOf(int colour, int type)
+{
+    return colour * 6 + type;
+}
+constexpr int typeOfPiece(int piece)
+{
+    return piece % 6;
+}
+constexpr int colourOfPiece(int piece)
+{
+    return piece / 6;
+}
 
 struct MoveList {
     Move moves[256];
@@ -58,7 +79,7 @@ public:
     std::uint8_t mailbox[64];
     int side;
     int castling;
-    int enPassant;  // the square passed over by the last double step, or -1
+    int enPassant; // the square passed over by the last double step, or -1
     int halfMoves;
     int fullMoves;
     std::uint64_t key;

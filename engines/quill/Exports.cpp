@@ -6,8 +6,8 @@
 #include "engine/EnginePlugin.h"
 #include "engine/OpeningBook.h"
 #include "engines/quill/Book.h"
-#include "rules/Notation.h"
 #include "engines/quill/Search.h"
+#include "rules/Notation.h"
 
 #include <chrono>
 #include <string>
@@ -18,8 +18,8 @@ namespace {
 struct Engine {
     quill::Searcher searcher;
     quill::Board position;
-    bool valid = true;                // false after a bad FEN or an illegal move
-    std::vector<std::uint64_t> keys;  // positions before the current one
+    bool valid = true; // false after a bad FEN or an illegal move
+    std::vector<std::uint64_t> keys; // positions before the current one
     quill::Limits limits;
     std::string bookPath;
     int bookMode = 0;
@@ -108,11 +108,20 @@ QM_ENGINE_EXPORT void StartAnalyse(int ponder)
     e.searcher.search(e.position, e.keys, e.limits, ponder != 0);
 }
 
-QM_ENGINE_EXPORT void StopAnalyse() { engine().searcher.stop(); }
+QM_ENGINE_EXPORT void StopAnalyse()
+{
+    engine().searcher.stop();
+}
 
-QM_ENGINE_EXPORT void SetPonderOff() { engine().searcher.ponderHit(); }
+QM_ENGINE_EXPORT void SetPonderOff()
+{
+    engine().searcher.ponderHit();
+}
 
-QM_ENGINE_EXPORT void ClearHashtables() { engine().searcher.clearHash(); }
+QM_ENGINE_EXPORT void ClearHashtables()
+{
+    engine().searcher.clearHash();
+}
 
 QM_ENGINE_EXPORT void SetPosition(const char* fen)
 {
@@ -171,10 +180,22 @@ QM_ENGINE_EXPORT void SetTimeControl(int moves, int seconds)
     e.limits.periodSeconds = seconds < 0 ? 0 : seconds;
 }
 
-QM_ENGINE_EXPORT const char* GetEngineName() { return "QuillEngine 1.0"; }
+QM_ENGINE_EXPORT const char* GetEngineName()
+{
+    return "QuillEngine 1.0";
+}
 
-QM_ENGINE_EXPORT const char* GetParameterList() { return ""; }
+QM_ENGINE_EXPORT const char* GetParameterList()
+{
+    return "";
+}
 
-QM_ENGINE_EXPORT int SetParameter(const char*, const char*) { return 0; }
+QM_ENGINE_EXPORT int SetParameter(const char*, const char*)
+{
+    return 0;
+}
 
-QM_ENGINE_EXPORT int GetInterfaceVersion() { return qm::EngineInterfaceVersion; }
+QM_ENGINE_EXPORT int GetInterfaceVersion()
+{
+    return qm::EngineInterfaceVersion;
+}

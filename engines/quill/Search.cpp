@@ -55,7 +55,10 @@ int scoreFromTt(int score, int ply)
 
 // ---------------------------------------------------------------- table
 
-TranspositionTable::~TranspositionTable() { std::free(m_entries); }
+TranspositionTable::~TranspositionTable()
+{
+    std::free(m_entries);
+}
 
 std::size_t TranspositionTable::resize(std::size_t wanted)
 {
@@ -145,7 +148,10 @@ void Searcher::ponderHit()
     m_pondering.store(false);
 }
 
-std::int64_t Searcher::elapsedMs() const { return nowMs() - m_startMs.load(); }
+std::int64_t Searcher::elapsedMs() const
+{
+    return nowMs() - m_startMs.load();
+}
 
 void Searcher::checkTime()
 {
@@ -201,8 +207,8 @@ bool Searcher::isRepetitionOrFifty(const Board& b, int ply) const
 void Searcher::scoreMoves(const Board& b, const MoveList& list, int* scores, Move ttMove, int ply) const
 {
     const Move counter = ply > 0 && m_lastMove[ply - 1] != NoMove
-                             ? m_counter[moveFrom(m_lastMove[ply - 1])][moveTo(m_lastMove[ply - 1])]
-                             : NoMove;
+        ? m_counter[moveFrom(m_lastMove[ply - 1])][moveTo(m_lastMove[ply - 1])]
+        : NoMove;
     for (int i = 0; i < list.count; ++i) {
         const Move m = list.moves[i];
         int s;
@@ -360,8 +366,8 @@ int Searcher::alphaBeta(Board& b, int depth, int alpha, int beta, int ply, bool 
     if (tte) {
         ttMove = b.isPseudoLegal(tte->move) ? tte->move : NoMove;
         int s = scoreFromTt(tte->score, ply);
-        if (!pvNode && tte->depth >= depth &&
-            ((tte->bound == 3) || (tte->bound == 2 && s >= beta) || (tte->bound == 1 && s <= alpha))) {
+        if (!pvNode && tte->depth >= depth
+            && ((tte->bound == 3) || (tte->bound == 2 && s >= beta) || (tte->bound == 1 && s <= alpha))) {
             if (s >= beta && ttMove != NoMove && !b.isCapture(ttMove)) {
                 if (m_killers[ply][0] != ttMove) {
                     m_killers[ply][1] = m_killers[ply][0];
@@ -514,8 +520,8 @@ int Searcher::alphaBeta(Board& b, int depth, int alpha, int beta, int ply, bool 
     return best;
 }
 
-SearchResult Searcher::search(const Board& rootBoard, const std::vector<std::uint64_t>& history, const Limits& limits,
-                              bool ponder)
+SearchResult Searcher::search(
+    const Board& rootBoard, const std::vector<std::uint64_t>& history, const Limits& limits, bool ponder)
 {
     std::lock_guard<std::mutex> lock(m_ttMutex);
     if (m_clearPending.exchange(false)) {

@@ -14,17 +14,17 @@
 namespace quill {
 
 constexpr int Infinite = 32000;
-constexpr int Mate = qm::MateScore;         // mate at the root: 30000 - plies
+constexpr int Mate = qm::MateScore; // mate at the root: 30000 - plies
 constexpr int MateBound = qm::MateScoreThreshold;
 constexpr int MaxPly = 128;
 
 // What SetLevel and SetTimeControl told the engine.
 struct Limits {
-    int movesToGo = 1;    // 1 this move, 0 rest of game
-    int seconds = 5;      // for those moves; 999999 = no limit
-    int increment = 0;    // seconds per move
-    int depth = 99;       // plies; 99 = none
-    int periodMoves = 0;  // SetTimeControl, for information
+    int movesToGo = 1; // 1 this move, 0 rest of game
+    int seconds = 5; // for those moves; 999999 = no limit
+    int increment = 0; // seconds per move
+    int depth = 99; // plies; 99 = none
+    int periodMoves = 0; // SetTimeControl, for information
     int periodSeconds = 0;
 };
 
@@ -82,7 +82,8 @@ public:
     // Searches root; history holds the keys of the positions before it,
     // oldest first (for repetitions). Reports through the callbacks and
     // returns when a limit is reached or stop() is called.
-    SearchResult search(const Board& root, const std::vector<std::uint64_t>& history, const Limits& limits, bool ponder);
+    SearchResult search(
+        const Board& root, const std::vector<std::uint64_t>& history, const Limits& limits, bool ponder);
 
     // From any thread: end the running search soon.
     void stop() { m_stop.store(true, std::memory_order_relaxed); }

@@ -25,8 +25,8 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr milliseconds HandshakeTimeout{10000};
-constexpr milliseconds StopGrace{1000};    // after "stop", for "bestmove"
-constexpr milliseconds BudgetGrace{2000};  // beyond the time given, before "stop"
+constexpr milliseconds StopGrace{1000}; // after "stop", for "bestmove"
+constexpr milliseconds BudgetGrace{2000}; // beyond the time given, before "stop"
 
 struct Bridge {
     std::string libraryPath;
@@ -42,7 +42,7 @@ struct Bridge {
 
     std::string fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
     std::vector<std::string> moves;
-    quill::Board board;  // the position after the moves, for side to move and move counts
+    quill::Board board; // the position after the moves, for side to move and move counts
     bool valid = true;
     int movesToGo = 1, seconds = 5, increment = 0, depth = 99;
     const QmEngineCallbacks* callbacks = nullptr;
@@ -323,7 +323,10 @@ QM_ENGINE_EXPORT void SetPonderOff()
     b.process.send("ponderhit");
 }
 
-QM_ENGINE_EXPORT void ClearHashtables() { bridge().clearPending = true; }
+QM_ENGINE_EXPORT void ClearHashtables()
+{
+    bridge().clearPending = true;
+}
 
 QM_ENGINE_EXPORT void SetPosition(const char* fen)
 {
@@ -379,8 +382,17 @@ QM_ENGINE_EXPORT const char* GetEngineName()
     return b.name.c_str();
 }
 
-QM_ENGINE_EXPORT const char* GetParameterList() { return ""; }
+QM_ENGINE_EXPORT const char* GetParameterList()
+{
+    return "";
+}
 
-QM_ENGINE_EXPORT int SetParameter(const char*, const char*) { return 0; }
+QM_ENGINE_EXPORT int SetParameter(const char*, const char*)
+{
+    return 0;
+}
 
-QM_ENGINE_EXPORT int GetInterfaceVersion() { return qm::EngineInterfaceVersion; }
+QM_ENGINE_EXPORT int GetInterfaceVersion()
+{
+    return qm::EngineInterfaceVersion;
+}

@@ -8,10 +8,10 @@ namespace uci {
 
 struct Info {
     bool hasDepth = false, hasSelDepth = false, hasNodes = false, hasScore = false, hasPv = false, hasCurrMove = false;
-    bool bound = false;   // lowerbound/upperbound: not an exact score
+    bool bound = false; // lowerbound/upperbound: not an exact score
     int depth = 0, selDepth = 0;
     std::uint64_t nodes = 0;
-    int score = 0;        // hundredths of a pawn for the side to move; mates as 30000 - plies
+    int score = 0; // hundredths of a pawn for the side to move; mates as 30000 - plies
     std::string pv;
     std::string currMove;
     int currMoveNumber = 0;

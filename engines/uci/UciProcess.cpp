@@ -41,7 +41,10 @@ std::vector<std::string> splitCommandLine(const std::string& line)
     return words;
 }
 
-Process::~Process() { stop(std::chrono::milliseconds(500)); }
+Process::~Process()
+{
+    stop(std::chrono::milliseconds(500));
+}
 
 bool Process::start(const std::vector<std::string>& argv)
 {
@@ -145,8 +148,7 @@ void Process::reap(std::chrono::milliseconds grace)
             break;
         if (std::chrono::steady_clock::now() >= deadline) {
             ::kill(m_pid, SIGKILL);
-            while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-            }
+            while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) { }
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -170,6 +172,9 @@ void Process::stop(std::chrono::milliseconds grace)
     m_fd = -1;
 }
 
-void Process::kill() { stop(std::chrono::milliseconds(0)); }
+void Process::kill()
+{
+    stop(std::chrono::milliseconds(0));
+}
 
 } // namespace uci

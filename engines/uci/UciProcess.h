@@ -50,8 +50,8 @@ private:
     pid_t m_pid = -1;
     int m_fd = -1;
     std::thread m_reader;
-    std::mutex m_mutex;       // the line queue and the closed flag
-    std::mutex m_writeMutex;  // one writer at a time
+    std::mutex m_mutex; // the line queue and the closed flag
+    std::mutex m_writeMutex; // one writer at a time
     std::condition_variable m_ready;
     std::deque<std::string> m_lines;
     bool m_closed = false;

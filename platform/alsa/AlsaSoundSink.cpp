@@ -13,7 +13,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // ALSA reports every failed open on stderr; a machine without sound is normal here.
-void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+void quietAlsa(const char*, int, const char*, int, const char*, ...)
+{
+}
 
 // Two short tones, 16-bit mono at 22050 Hz, with soft edges so they do not click.
 std::shared_ptr<const CWave> makeAlert()
@@ -59,7 +61,9 @@ struct PcmHandle {
 } // namespace
 
 CAlsaSoundSink::CAlsaSoundSink(std::filesystem::path clipFolder, std::string device)
-    : m_clipFolder(std::move(clipFolder)), m_device(std::move(device)), m_alert(makeAlert())
+    : m_clipFolder(std::move(clipFolder))
+    , m_device(std::move(device))
+    , m_alert(makeAlert())
 {
     snd_lib_error_set_handler(quietAlsa);
     m_worker = std::thread([this] { run(); });
@@ -165,9 +169,15 @@ void CAlsaSoundSink::run()
         lock.lock();
         m_playing = false;
         switch (outcome) {
-        case Outcome::Completed: ++m_counts.completed; break;
-        case Outcome::Interrupted: ++m_counts.interrupted; break;
-        case Outcome::Failed: ++m_counts.deviceFailures; break;
+        case Outcome::Completed:
+            ++m_counts.completed;
+            break;
+        case Outcome::Interrupted:
+            ++m_counts.interrupted;
+            break;
+        case Outcome::Failed:
+            ++m_counts.deviceFailures;
+            break;
         }
         finishLocked(job, outcome == Outcome::Completed);
         m_done.notify_all();
@@ -189,7 +199,8 @@ CAlsaSoundSink::Outcome CAlsaSoundSink::play(const CWave& wave)
     }
     const snd_pcm_format_t format = wave.bitsPerSample == 16 ? SND_PCM_FORMAT_S16_LE : SND_PCM_FORMAT_U8;
     if (snd_pcm_set_params(h.pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, static_cast<unsigned>(wave.channels),
-                           static_cast<unsigned>(wave.sampleRate), 1, 100000) < 0)
+            static_cast<unsigned>(wave.sampleRate), 1, 100000)
+        < 0)
         return Outcome::Failed;
     {
         std::lock_guard lock(m_mutex);
@@ -216,8 +227,8 @@ CAlsaSoundSink::Outcome CAlsaSoundSink::play(const CWave& wave)
             continue;
         }
         const snd_pcm_sframes_t n = std::min(chunk, total - written);
-        snd_pcm_sframes_t r = snd_pcm_writei(h.pcm, wave.samples.data() + static_cast<std::size_t>(written) * frameBytes,
-                                             static_cast<snd_pcm_uframes_t>(n));
+        snd_pcm_sframes_t r = snd_pcm_writei(h.pcm,
+            wave.samples.data() + static_cast<std::size_t>(written) * frameBytes, static_cast<snd_pcm_uframes_t>(n));
         if (r == -EAGAIN) {
             snd_pcm_wait(h.pcm, 10);
             continue;
@@ -243,8 +254,8 @@ CAlsaSoundSink::Outcome CAlsaSoundSink::play(const CWave& wave)
             return Outcome::Interrupted;
         const Clock::time_point now = Clock::now();
         snd_pcm_sframes_t delay = 0;
-        const bool deviceBusy = snd_pcm_state(h.pcm) == SND_PCM_STATE_RUNNING && snd_pcm_delay(h.pcm, &delay) == 0 &&
-                                delay > 0;
+        const bool deviceBusy
+            = snd_pcm_state(h.pcm) == SND_PCM_STATE_RUNNING && snd_pcm_delay(h.pcm, &delay) == 0 && delay > 0;
         if ((!deviceBusy && now >= end) || now >= giveUp)
             break;
         nap();

@@ -46,10 +46,10 @@ public:
     void playDefault() override;
 
     struct Counts {
-        int started = 0;         // sounds the device was opened for
-        int completed = 0;       // played to their end
-        int interrupted = 0;     // cut short by a newer sound or by shutdown
-        int deviceFailures = 0;  // the device could not be opened or set up
+        int started = 0; // sounds the device was opened for
+        int completed = 0; // played to their end
+        int interrupted = 0; // cut short by a newer sound or by shutdown
+        int deviceFailures = 0; // the device could not be opened or set up
     };
     Counts counts() const;
     // Waits until nothing plays or waits to play; false after `timeout`.
@@ -59,7 +59,7 @@ private:
     struct Job {
         std::shared_ptr<const CWave> wave;
         std::uint64_t id = 0;
-        bool sync = false;  // a caller waits for its result
+        bool sync = false; // a caller waits for its result
     };
     enum class Outcome { Completed, Interrupted, Failed };
 
@@ -75,14 +75,14 @@ private:
     const std::shared_ptr<const CWave> m_alert;
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;  // the worker: a job or the end
-    std::condition_variable m_done;  // callers: a job finished
-    std::map<std::string, std::shared_ptr<const CWave>, std::less<>> m_clips;  // null: no such clip
+    std::condition_variable m_wake; // the worker: a job or the end
+    std::condition_variable m_done; // callers: a job finished
+    std::map<std::string, std::shared_ptr<const CWave>, std::less<>> m_clips; // null: no such clip
     std::deque<Job> m_queue;
     bool m_playing = false;
     bool m_quit = false;
     std::uint64_t m_nextId = 1;
-    std::map<std::uint64_t, bool> m_results;  // synchronous jobs finished, not yet collected
+    std::map<std::uint64_t, bool> m_results; // synchronous jobs finished, not yet collected
     Counts m_counts;
     // Set to end the sound playing now; read by the worker between writes.
     std::atomic<bool> m_stopCurrent{false};

@@ -3,8 +3,10 @@
 namespace qm {
 
 CHeadlessWindow::CHeadlessWindow(Size screen, int menuBarHeight, CManualClock& clock)
-    : m_screen(screen), m_bar(menuBarHeight), m_clock(clock),
-      m_canvas(screen.width, std::max(0, screen.height - menuBarHeight))
+    : m_screen(screen)
+    , m_bar(menuBarHeight)
+    , m_clock(clock)
+    , m_canvas(screen.width, std::max(0, screen.height - menuBarHeight))
 {
 }
 
@@ -117,7 +119,10 @@ void CHeadlessWindow::invalidate(const Rect& r, bool erase)
     m_erase = m_erase || erase;
 }
 
-void CHeadlessWindow::invalidateAll(bool erase) { invalidate(m_canvas.bounds(), erase); }
+void CHeadlessWindow::invalidateAll(bool erase)
+{
+    invalidate(m_canvas.bounds(), erase);
+}
 
 void CHeadlessWindow::drawNow(const std::function<void(CCanvas&)>& draw)
 {
@@ -133,7 +138,10 @@ void CHeadlessWindow::setTimer(int id, int periodMs)
     m_timers[id] = {periodMs, m_clock.tickMs() + static_cast<std::uint64_t>(std::max(1, periodMs))};
 }
 
-void CHeadlessWindow::killTimer(int id) { m_timers.erase(id); }
+void CHeadlessWindow::killTimer(int id)
+{
+    m_timers.erase(id);
+}
 
 void CHeadlessWindow::setMenuChecked(int command, bool checked)
 {

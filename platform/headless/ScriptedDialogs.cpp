@@ -5,10 +5,13 @@ namespace qm {
 Answer escapeAnswer(Buttons buttons)
 {
     switch (buttons) {
-    case Buttons::Ok: return Answer::Ok;
-    case Buttons::YesNo: return Answer::No;
+    case Buttons::Ok:
+        return Answer::Ok;
+    case Buttons::YesNo:
+        return Answer::No;
     case Buttons::OkCancel:
-    case Buttons::YesNoCancel: return Answer::Cancel;
+    case Buttons::YesNoCancel:
+        return Answer::Cancel;
     }
     return Answer::Cancel;
 }
@@ -18,10 +21,14 @@ namespace {
 bool offers(Buttons buttons, Answer a)
 {
     switch (buttons) {
-    case Buttons::Ok: return a == Answer::Ok;
-    case Buttons::OkCancel: return a == Answer::Ok || a == Answer::Cancel;
-    case Buttons::YesNo: return a == Answer::Yes || a == Answer::No;
-    case Buttons::YesNoCancel: return a == Answer::Yes || a == Answer::No || a == Answer::Cancel;
+    case Buttons::Ok:
+        return a == Answer::Ok;
+    case Buttons::OkCancel:
+        return a == Answer::Ok || a == Answer::Cancel;
+    case Buttons::YesNo:
+        return a == Answer::Yes || a == Answer::No;
+    case Buttons::YesNoCancel:
+        return a == Answer::Yes || a == Answer::No || a == Answer::Cancel;
     }
     return false;
 }
@@ -47,8 +54,8 @@ Answer CScriptedDialogs::messageBox(std::string_view text, std::string_view titl
     return a;
 }
 
-Answer CScriptedDialogs::infoDialog(std::string_view name, std::string_view title,
-                                    const std::vector<std::string>& lines, Buttons buttons)
+Answer CScriptedDialogs::infoDialog(
+    std::string_view name, std::string_view title, const std::vector<std::string>& lines, Buttons buttons)
 {
     std::string text;
     for (const auto& l : lines)
@@ -76,9 +83,9 @@ int CScriptedDialogs::formDialog(FormDialog& form)
         case DialogAnswer::Kind::Control:
             // A button of the form ends it, and so does a list whose choice ends
             // it, with an entry chosen; any other id closes it as Escape.
-            if (const DialogControl* c = form.control(a.control);
-                c && (c->kind == DialogControl::Kind::Button ||
-                      (c->kind == DialogControl::Kind::List && form.listChoiceEnds && c->selected >= 0)))
+            if (const DialogControl* c = form.control(a.control); c
+                && (c->kind == DialogControl::Kind::Button
+                    || (c->kind == DialogControl::Kind::List && form.listChoiceEnds && c->selected >= 0)))
                 result = a.control;
             break;
         case DialogAnswer::Kind::Item:
@@ -96,7 +103,8 @@ int CScriptedDialogs::formDialog(FormDialog& form)
     std::string text;
     for (const DialogControl& c : form.controls)
         text += (text.empty() ? "" : "\n") + c.label;
-    m_shown.push_back({form.name, form.title, text, Buttons::OkCancel, result == FormCancel ? Answer::Cancel : Answer::Ok});
+    m_shown.push_back(
+        {form.name, form.title, text, Buttons::OkCancel, result == FormCancel ? Answer::Cancel : Answer::Ok});
     return result;
 }
 

@@ -12,9 +12,9 @@ namespace qm {
 class CScriptedDialogs final : public IDialogs, public IHelpViewer {
 public:
     struct Shown {
-        std::string kind;  // "message", a dialog name, or "help"
+        std::string kind; // "message", a dialog name, or "help"
         std::string title;
-        std::string text;  // message text, dialog lines joined by '\n', or the anchor
+        std::string text; // message text, dialog lines joined by '\n', or the anchor
         Buttons buttons = Buttons::Ok;
         Answer answer = Answer::Ok;
     };
@@ -35,8 +35,8 @@ public:
     void setOnShow(std::function<void()> f) { m_onShow = std::move(f); }
 
     Answer messageBox(std::string_view text, std::string_view title, Buttons buttons, BoxIcon icon) override;
-    Answer infoDialog(std::string_view name, std::string_view title, const std::vector<std::string>& lines,
-                      Buttons buttons) override;
+    Answer infoDialog(
+        std::string_view name, std::string_view title, const std::vector<std::string>& lines, Buttons buttons) override;
     bool show(std::string_view anchor) override;
     int formDialog(FormDialog& form) override;
     bool canvasDialog(const CanvasDialog& dialog, ICanvasDialogContent& content) override;

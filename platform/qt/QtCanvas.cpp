@@ -12,7 +12,7 @@ PixelView viewOf(QImage& image)
     // Format_RGB32 stores each pixel as a 32-bit 0xffRRGGBB word: the
     // canvas's own pixel layout.
     return {reinterpret_cast<Rgb*>(image.bits()), image.width(), image.height(),
-            static_cast<int>(image.bytesPerLine() / 4)};
+        static_cast<int>(image.bytesPerLine() / 4)};
 }
 
 QImage makeImage(int width, int height, Rgb fill)
@@ -35,7 +35,8 @@ QFont qfontOf(const Font& f)
 } // namespace
 
 CQtCanvas::CQtCanvas(int width, int height, Rgb fill)
-    : CCanvas(PixelView{}), m_image(makeImage(width, height, fill))
+    : CCanvas(PixelView{})
+    , m_image(makeImage(width, height, fill))
 {
     retarget(viewOf(m_image));
 }
@@ -61,7 +62,7 @@ void CQtCanvas::drawText(const Rect& box, std::string_view text, int align)
     flags |= (align & AlignRight) ? Qt::AlignRight : (align & AlignHCenter) ? Qt::AlignHCenter : Qt::AlignLeft;
     flags |= (align & AlignBottom) ? Qt::AlignBottom : (align & AlignVCenter) ? Qt::AlignVCenter : Qt::AlignTop;
     painter.drawText(QRect(box.left, box.top, box.width(), box.height()), flags,
-                     QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 Size CQtCanvas::textSize(std::string_view text)

@@ -5,17 +5,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QGridLayout>
-#include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QShortcut>
 #include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
-#include <QStyle>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
@@ -28,15 +28,22 @@
 namespace qm {
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString qs(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 QDialogButtonBox::StandardButtons standardButtons(Buttons b)
 {
     switch (b) {
-    case Buttons::Ok: return QDialogButtonBox::Ok;
-    case Buttons::OkCancel: return QDialogButtonBox::Ok | QDialogButtonBox::Cancel;
-    case Buttons::YesNo: return QDialogButtonBox::Yes | QDialogButtonBox::No;
-    case Buttons::YesNoCancel: return QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel;
+    case Buttons::Ok:
+        return QDialogButtonBox::Ok;
+    case Buttons::OkCancel:
+        return QDialogButtonBox::Ok | QDialogButtonBox::Cancel;
+    case Buttons::YesNo:
+        return QDialogButtonBox::Yes | QDialogButtonBox::No;
+    case Buttons::YesNoCancel:
+        return QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel;
     }
     return QDialogButtonBox::Ok;
 }
@@ -44,10 +51,14 @@ QDialogButtonBox::StandardButtons standardButtons(Buttons b)
 QDialogButtonBox::StandardButton standardButton(Answer a)
 {
     switch (a) {
-    case Answer::Ok: return QDialogButtonBox::Ok;
-    case Answer::Cancel: return QDialogButtonBox::Cancel;
-    case Answer::Yes: return QDialogButtonBox::Yes;
-    case Answer::No: return QDialogButtonBox::No;
+    case Answer::Ok:
+        return QDialogButtonBox::Ok;
+    case Answer::Cancel:
+        return QDialogButtonBox::Cancel;
+    case Answer::Yes:
+        return QDialogButtonBox::Yes;
+    case Answer::No:
+        return QDialogButtonBox::No;
     }
     return QDialogButtonBox::Cancel;
 }
@@ -55,30 +66,41 @@ QDialogButtonBox::StandardButton standardButton(Answer a)
 Answer escapeOf(Buttons b)
 {
     switch (b) {
-    case Buttons::Ok: return Answer::Ok;
-    case Buttons::YesNo: return Answer::No;
-    default: return Answer::Cancel;
+    case Buttons::Ok:
+        return Answer::Ok;
+    case Buttons::YesNo:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
     }
 }
 
 // Runs a dialog built of a body and a button box; a queued answer clicks its
 // button as soon as the dialog is up (or closes it as Escape when the
 // dialog has no such button, or the answer is no button).
-Answer runDialog(QDialog& dialog, QDialogButtonBox& box, Buttons buttons, const DialogAnswer* queued,
-                 bool unattended, const std::string& text)
+Answer runDialog(QDialog& dialog, QDialogButtonBox& box, Buttons buttons, const DialogAnswer* queued, bool unattended,
+    const std::string& text)
 {
     if (!queued && unattended) {
         std::fprintf(stderr, "quillmarsh: %s: %s (closed unanswered)\n", dialog.windowTitle().toUtf8().constData(),
-                     text.c_str());
+            text.c_str());
         return escapeOf(buttons);
     }
     Answer result = escapeOf(buttons);
     QObject::connect(&box, &QDialogButtonBox::clicked, &dialog, [&](QAbstractButton* b) {
         switch (box.standardButton(b)) {
-        case QDialogButtonBox::Ok: result = Answer::Ok; break;
-        case QDialogButtonBox::Yes: result = Answer::Yes; break;
-        case QDialogButtonBox::No: result = Answer::No; break;
-        default: result = Answer::Cancel; break;
+        case QDialogButtonBox::Ok:
+            result = Answer::Ok;
+            break;
+        case QDialogButtonBox::Yes:
+            result = Answer::Yes;
+            break;
+        case QDialogButtonBox::No:
+            result = Answer::No;
+            break;
+        default:
+            result = Answer::Cancel;
+            break;
         }
         dialog.done(0);
     });
@@ -102,8 +124,12 @@ Answer runDialog(QDialog& dialog, QDialogButtonBox& box, Buttons buttons, const 
 class CCanvasDialogView final : public QWidget {
 public:
     CCanvasDialogView(QDialog& dialog, ICanvasDialogContent& content, Size size, int scale, bool& ended)
-        : QWidget(&dialog), m_dialog(dialog), m_content(content), m_canvas(size.width, size.height), m_scale(scale),
-          m_ended(ended)
+        : QWidget(&dialog)
+        , m_dialog(dialog)
+        , m_content(content)
+        , m_canvas(size.width, size.height)
+        , m_scale(scale)
+        , m_ended(ended)
     {
         setFixedSize(size.width * scale, size.height * scale);
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -112,8 +138,8 @@ public:
     void penUpAt(Point p)
     {
         const QPointF local(p.x * m_scale + m_scale / 2.0, p.y * m_scale + m_scale / 2.0);
-        QMouseEvent release(QEvent::MouseButtonRelease, local, mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
+        QMouseEvent release(
+            QEvent::MouseButtonRelease, local, mapToGlobal(local), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(this, &release);
     }
 
@@ -157,11 +183,15 @@ bool CQtDialogs::takeAnswer(DialogAnswer& out)
 }
 
 CQtDialogs::CQtDialogs(QWidget* parent, std::filesystem::path helpFile)
-    : m_parent(parent), m_helpFile(std::move(helpFile))
+    : m_parent(parent)
+    , m_helpFile(std::move(helpFile))
 {
 }
 
-CQtDialogs::~CQtDialogs() { delete m_help.data(); }
+CQtDialogs::~CQtDialogs()
+{
+    delete m_help.data();
+}
 
 Answer CQtDialogs::messageBox(std::string_view text, std::string_view title, Buttons buttons, BoxIcon icon)
 {
@@ -171,11 +201,20 @@ Answer CQtDialogs::messageBox(std::string_view text, std::string_view title, But
     auto* row = new QHBoxLayout;
     QStyle::StandardPixmap sp = QStyle::SP_CustomBase;
     switch (icon) {
-    case BoxIcon::Information: sp = QStyle::SP_MessageBoxInformation; break;
-    case BoxIcon::Question: sp = QStyle::SP_MessageBoxQuestion; break;
-    case BoxIcon::Warning: sp = QStyle::SP_MessageBoxWarning; break;
-    case BoxIcon::Error: sp = QStyle::SP_MessageBoxCritical; break;
-    case BoxIcon::None: break;
+    case BoxIcon::Information:
+        sp = QStyle::SP_MessageBoxInformation;
+        break;
+    case BoxIcon::Question:
+        sp = QStyle::SP_MessageBoxQuestion;
+        break;
+    case BoxIcon::Warning:
+        sp = QStyle::SP_MessageBoxWarning;
+        break;
+    case BoxIcon::Error:
+        sp = QStyle::SP_MessageBoxCritical;
+        break;
+    case BoxIcon::None:
+        break;
     }
     if (sp != QStyle::SP_CustomBase) {
         auto* iconLabel = new QLabel(&dialog);
@@ -193,8 +232,8 @@ Answer CQtDialogs::messageBox(std::string_view text, std::string_view title, But
     return runDialog(dialog, box, buttons, queued ? &a : nullptr, m_unattended, std::string(text));
 }
 
-Answer CQtDialogs::infoDialog(std::string_view name, std::string_view title, const std::vector<std::string>& lines,
-                              Buttons buttons)
+Answer CQtDialogs::infoDialog(
+    std::string_view name, std::string_view title, const std::vector<std::string>& lines, Buttons buttons)
 {
     QDialog dialog(m_parent);
     dialog.setObjectName(qs(name));
@@ -336,7 +375,7 @@ int CQtDialogs::formDialog(FormDialog& form)
                 }
                 if (at < 0)
                     std::fprintf(stderr, "quillmarsh: %s: no entry \"%s\" in control %d\n", form.title.c_str(),
-                                 text.c_str(), id);
+                        text.c_str(), id);
             }
             switch (queued.kind) {
             case DialogAnswer::Kind::Button:

@@ -14,7 +14,6 @@
 
 class QTextBrowser;
 
-
 namespace qm {
 
 class CQtDialogs final : public IDialogs, public IHelpViewer {
@@ -36,8 +35,8 @@ public:
     std::string helpAnchor() const { return m_anchor; }
 
     Answer messageBox(std::string_view text, std::string_view title, Buttons buttons, BoxIcon icon) override;
-    Answer infoDialog(std::string_view name, std::string_view title, const std::vector<std::string>& lines,
-                      Buttons buttons) override;
+    Answer infoDialog(
+        std::string_view name, std::string_view title, const std::vector<std::string>& lines, Buttons buttons) override;
     bool show(std::string_view anchor) override;
     int formDialog(FormDialog& form) override;
     bool canvasDialog(const CanvasDialog& dialog, ICanvasDialogContent& content) override;

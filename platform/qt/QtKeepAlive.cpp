@@ -5,7 +5,10 @@
 
 namespace qm {
 
-CQtKeepAlive::CQtKeepAlive() : m_tool(QStandardPaths::findExecutable(QStringLiteral("xdg-screensaver"))) {}
+CQtKeepAlive::CQtKeepAlive()
+    : m_tool(QStandardPaths::findExecutable(QStringLiteral("xdg-screensaver")))
+{
+}
 
 void CQtKeepAlive::poke()
 {

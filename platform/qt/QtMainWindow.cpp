@@ -15,7 +15,10 @@ namespace qm {
 
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString qs(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 // A button image from one cell of the strip, the key colour made transparent.
 QIcon iconFromStrip(const CBitmap& strip, int index, int size, int scale)
@@ -26,8 +29,8 @@ QIcon iconFromStrip(const CBitmap& strip, int index, int size, int scale)
             const Rgb p = strip.pixel(index * size + x, y);
             cell.setPixel(x, y, sameRgb(p, TransparentKey) || p == 0 ? 0u : p);
         }
-    return QIcon(QPixmap::fromImage(cell.scaled(size * scale, size * scale, Qt::IgnoreAspectRatio,
-                                                Qt::FastTransformation)));
+    return QIcon(
+        QPixmap::fromImage(cell.scaled(size * scale, size * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
 }
 
 // Press-and-hold: the pen stays within this many screen pixels for this long.
@@ -40,7 +43,9 @@ constexpr int HoldSlop = 4;
 // client pixels.
 class CClientView final : public QWidget {
 public:
-    explicit CClientView(CQtMainWindow* owner) : QWidget(owner), m_owner(owner)
+    explicit CClientView(CQtMainWindow* owner)
+        : QWidget(owner)
+        , m_owner(owner)
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         m_hold.setSingleShot(true);
@@ -119,7 +124,10 @@ private:
 // An owner-drawn child button of the client area.
 class COwnerDrawButton final : public QAbstractButton {
 public:
-    COwnerDrawButton(CQtMainWindow* owner, QWidget* parent, int id) : QAbstractButton(parent), m_owner(owner), m_id(id)
+    COwnerDrawButton(CQtMainWindow* owner, QWidget* parent, int id)
+        : QAbstractButton(parent)
+        , m_owner(owner)
+        , m_id(id)
     {
         connect(this, &QAbstractButton::clicked, this, [this] {
             if (m_owner->handler())
@@ -144,8 +152,10 @@ private:
 };
 
 CQtMainWindow::CQtMainWindow(Size screen, int scale, int menuBarHeight, const std::vector<Menu>& menus,
-                             const std::vector<BarButton>& buttons, const CBitmap* barIcons, int barIconSize)
-    : m_screen(screen), m_scale(std::max(1, scale)), m_bar(menuBarHeight)
+    const std::vector<BarButton>& buttons, const CBitmap* barIcons, int barIconSize)
+    : m_screen(screen)
+    , m_scale(std::max(1, scale))
+    , m_bar(menuBarHeight)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
@@ -163,12 +173,12 @@ CQtMainWindow::CQtMainWindow(Size screen, int scale, int menuBarHeight, const st
     barPal.setColor(QPalette::Window, QColor(214, 214, 214));
     m_barWidget->setPalette(barPal);
     // Tight buttons: the handheld bar holds three menus and eight buttons in 240 pixels.
-    m_barWidget->setStyleSheet(QStringLiteral(
-        "QToolButton { padding: 1px; margin: 0px; border: 1px solid transparent; }"
-        "QToolButton:hover { border: 1px solid #888; }"
-        "QToolButton:checked, QToolButton:pressed { background: #b0b0b0; border: 1px solid #666; }"
-        "QToolButton:disabled { color: #999; }"
-        "QToolButton::menu-indicator { image: none; width: 0px; }"));
+    m_barWidget->setStyleSheet(
+        QStringLiteral("QToolButton { padding: 1px; margin: 0px; border: 1px solid transparent; }"
+                       "QToolButton:hover { border: 1px solid #888; }"
+                       "QToolButton:checked, QToolButton:pressed { background: #b0b0b0; border: 1px solid #666; }"
+                       "QToolButton:disabled { color: #999; }"
+                       "QToolButton::menu-indicator { image: none; width: 0px; }"));
     auto* row = new QHBoxLayout(m_barWidget);
     row->setContentsMargins(1, 1, 1, 1);
     row->setSpacing(0);
@@ -243,8 +253,8 @@ void CQtMainWindow::layoutChildren()
     m_client->setGeometry(0, 0, c.width * m_scale, c.height * m_scale);
     m_barWidget->setGeometry(0, c.height * m_scale, m_screen.width * m_scale, m_bar * m_scale);
     for (auto& [id, b] : m_toolButtons)
-        b->setGeometry(b->rect.left * m_scale, b->rect.top * m_scale, b->rect.width() * m_scale,
-                       b->rect.height() * m_scale);
+        b->setGeometry(
+            b->rect.left * m_scale, b->rect.top * m_scale, b->rect.width() * m_scale, b->rect.height() * m_scale);
 }
 
 void CQtMainWindow::setScreenSize(Size screen)
@@ -329,11 +339,14 @@ void CQtMainWindow::invalidate(const Rect& r, bool erase)
         return;
     m_invalid = m_invalid.united(clipped);
     m_erase = m_erase || erase;
-    m_client->update(clipped.left * m_scale, clipped.top * m_scale, clipped.width() * m_scale,
-                     clipped.height() * m_scale);
+    m_client->update(
+        clipped.left * m_scale, clipped.top * m_scale, clipped.width() * m_scale, clipped.height() * m_scale);
 }
 
-void CQtMainWindow::invalidateAll(bool erase) { invalidate(m_canvas->bounds(), erase); }
+void CQtMainWindow::invalidateAll(bool erase)
+{
+    invalidate(m_canvas->bounds(), erase);
+}
 
 void CQtMainWindow::update()
 {
@@ -375,9 +388,15 @@ bool CQtMainWindow::timerRunning(int id) const
     return it != m_timers.end() && it->second->isActive();
 }
 
-void CQtMainWindow::setTitle(std::string_view title) { setWindowTitle(qs(title)); }
+void CQtMainWindow::setTitle(std::string_view title)
+{
+    setWindowTitle(qs(title));
+}
 
-std::string CQtMainWindow::title() const { return windowTitle().toStdString(); }
+std::string CQtMainWindow::title() const
+{
+    return windowTitle().toStdString();
+}
 
 void CQtMainWindow::setMenuChecked(int command, bool checked)
 {
@@ -445,7 +464,10 @@ void CQtMainWindow::closePopup()
         m_popup->close();
 }
 
-QMenu* CQtMainWindow::openPopup() const { return m_popup && m_popup->isVisible() ? m_popup.data() : nullptr; }
+QMenu* CQtMainWindow::openPopup() const
+{
+    return m_popup && m_popup->isVisible() ? m_popup.data() : nullptr;
+}
 
 QAbstractButton* CQtMainWindow::toolButton(int id) const
 {
@@ -529,12 +551,22 @@ void CQtMainWindow::keyPressEvent(QKeyEvent* event)
     bool known = true;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
-    case Qt::Key_Left: k = {Key::Left}; break;
-    case Qt::Key_Right: k = {Key::Right}; break;
-    case Qt::Key_Up: k = {Key::Up}; break;
-    case Qt::Key_Down: k = {Key::Down}; break;
+    case Qt::Key_Left:
+        k = {Key::Left};
+        break;
+    case Qt::Key_Right:
+        k = {Key::Right};
+        break;
+    case Qt::Key_Up:
+        k = {Key::Up};
+        break;
+    case Qt::Key_Down:
+        k = {Key::Down};
+        break;
     case Qt::Key_Return:
-    case Qt::Key_Enter: k = {Key::Enter}; break;
+    case Qt::Key_Enter:
+        k = {Key::Enter};
+        break;
     default:
         if (ctrl && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
             k = {Key::Letter, static_cast<char>('A' + (event->key() - Qt::Key_A)), true};

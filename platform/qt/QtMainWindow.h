@@ -30,7 +30,7 @@ public:
     // `menus` and `buttons` build the menu bar; `barIcons` is the strip of
     // button images (eight cells of barIconSize), or null for text labels.
     CQtMainWindow(Size screen, int scale, int menuBarHeight, const std::vector<Menu>& menus,
-                  const std::vector<BarButton>& buttons, const CBitmap* barIcons, int barIconSize);
+        const std::vector<BarButton>& buttons, const CBitmap* barIcons, int barIconSize);
     ~CQtMainWindow() override;
 
     void setHandler(IWindowHandler* handler) { m_handler = handler; }

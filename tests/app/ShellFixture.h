@@ -19,8 +19,7 @@ namespace qm::test {
 
 inline std::filesystem::path freshFolder(const std::string& name)
 {
-    const auto dir = std::filesystem::path(QM_BINARY_DIR) / "test-homes" /
-                     (name + "-" + std::to_string(::getpid()));
+    const auto dir = std::filesystem::path(QM_BINARY_DIR) / "test-homes" / (name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

@@ -14,7 +14,8 @@ namespace {
 class BoardLink : public ShellTest {
 protected:
     std::unique_ptr<CBoardLink> link;
-    const std::filesystem::path bitmaps = std::filesystem::path(QM_TEST_SOURCE_DIR) / ".." / ".." / "resources" / "bitmaps";
+    const std::filesystem::path bitmaps
+        = std::filesystem::path(QM_TEST_SOURCE_DIR) / ".." / ".." / "resources" / "bitmaps";
 
     void startWithBoard(Size screen)
     {
@@ -159,10 +160,10 @@ TEST_F(BoardLink, PromotionRunsTheDialogAndPlaysThePieceTapped)
         const char* fen;
     } cases[] = {
         {"a tap on the knight, on the row's bottom edge", false, {DialogAnswer::ofTap(20 + 3 * 30 + 29, 70)},
-         "N7/8/8/8/8/8/k7/4K3 b - - 0 1"},
+            "N7/8/8/8/8/8/k7/4K3 b - - 0 1"},
         {"the right edge selects nothing, then the bishop", false,
-         {DialogAnswer::ofTap(140, 50), DialogAnswer::ofTap(19, 50), DialogAnswer::ofItem("Bishop")},
-         "B7/8/8/8/8/8/k7/4K3 b - - 0 1"},
+            {DialogAnswer::ofTap(140, 50), DialogAnswer::ofTap(19, 50), DialogAnswer::ofItem("Bishop")},
+            "B7/8/8/8/8/8/k7/4K3 b - - 0 1"},
         {"one tap: the rook by name", true, {DialogAnswer::ofItem("Rook")}, "R7/8/8/8/8/8/k7/4K3 b - - 0 1"},
         {"Cancel gives the queen", false, {DialogAnswer::of(Answer::Cancel)}, "Q7/8/8/8/8/8/k7/4K3 b - - 0 1"},
         {"closed without a choice gives the queen", true, {}, "Q7/8/8/8/8/8/k7/4K3 b - - 0 1"},
@@ -282,7 +283,7 @@ TEST_F(BoardLink, AddLineOffersChangeDefaultToAndKeepsTheChoice)
     EXPECT_EQ(shown.control(1012)->items, std::vector<std::string>{"1.e4"});
     EXPECT_EQ(shown.control(1013)->text, "1.d4");
     EXPECT_EQ(shown.control(1028)->items,
-              (std::vector<std::string>{"Ask", "Replace main line", "Add main line", "Add line"}));
+        (std::vector<std::string>{"Ask", "Replace main line", "Add main line", "Add line"}));
     EXPECT_EQ(shown.control(1028)->selected, 0);
     EXPECT_EQ(shown.control(1009)->label, "Don't add move");
     EXPECT_EQ(app->general.variationMode, 3);

@@ -79,8 +79,11 @@ TEST(CommandLine, ClassifiesDocuments)
 TEST(Screens, DefaultScaleAndParsing)
 {
     const std::pair<Size, Size> defaults[] = {
-        {{1920, 1080}, {480, 640}}, {{800, 600}, {240, 320}}, {{480, 640}, {480, 640}},
-        {{479, 640}, {240, 320}},   {{200, 200}, {240, 320}},
+        {{1920, 1080}, {480, 640}},
+        {{800, 600}, {240, 320}},
+        {{480, 640}, {480, 640}},
+        {{479, 640}, {240, 320}},
+        {{200, 200}, {240, 320}},
     };
     for (const auto& [desktop, screen] : defaults)
         EXPECT_EQ(defaultScreen(desktop), screen) << desktop.width << "x" << desktop.height;

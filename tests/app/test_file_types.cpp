@@ -1,5 +1,5 @@
-#include "app/shell/FileTypes.h"
 #include "ShellFixture.h"
+#include "app/shell/FileTypes.h"
 
 #include <fstream>
 #include <iterator>
@@ -27,10 +27,10 @@ TEST_F(FileTypes, WritesDesktopEntryAndMimeTypes)
     EXPECT_NE(entry.find("Exec=\"/opt/quill marsh/bin/quillmarsh\" %f\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("MimeType=application/x-chess-pgn;application/x-quillmarsh-openingbook;"
                          "application/x-quillmarsh-chessengine;\n"),
-              std::string::npos);
+        std::string::npos);
     const std::string mime = readAll(dir / "mime" / "packages" / "quillmarsh.xml");
     for (const char* s : {"<glob pattern=\"*.pgn\"/>", "<glob pattern=\"*.obk\"/>", "<glob pattern=\"*.qme\"/>",
-                          "Portable Game Notation file", "Quillmarsh Openingbook", "Quillmarsh Chessengine"})
+             "Portable Game Notation file", "Quillmarsh Openingbook", "Quillmarsh Chessengine"})
         EXPECT_NE(mime.find(s), std::string::npos) << s;
 }
 
@@ -45,8 +45,8 @@ TEST_F(FileTypes, QuotesAwkwardProgramPaths)
         {"/line\nbreak", "Exec=\"/line break\" %f"},
     };
     for (const auto& [path, exec] : cases)
-        EXPECT_NE(desktopEntryText(path).find(std::string(exec) + "\n"), std::string::npos)
-            << path << "\n" << desktopEntryText(path);
+        EXPECT_NE(desktopEntryText(path).find(std::string(exec) + "\n"), std::string::npos) << path << "\n"
+                                                                                            << desktopEntryText(path);
 }
 
 TEST_F(FileTypes, RegistrationIsIdempotentAndReplacesChangedFiles)

@@ -20,11 +20,10 @@ TEST(HelpDocument, HasEveryAnchorAndNoDeadLinks)
     const std::regex name(R"re(<a name="([A-Za-z_]+)" id="\1">)re");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), name); it != std::sregex_iterator(); ++it)
         names.insert((*it)[1]);
-    for (const char* anchor :
-         {"Main_Contents", "GameDetails", "GameMoves", "CommentMove", "NewLine", "SelectLine", "SaveGame",
-          "DatabaseGamesList", "DatabaseGameInformation", "DatabaseGameMoves", "DatabaseFilter", "LevelTournament",
-          "LevelBlitz", "LevelDepth", "SelectBook", "Promotion", "SetupBoard", "OptionsBoard", "OptionsPlaying",
-          "OptionsEngine"})
+    for (const char* anchor : {"Main_Contents", "GameDetails", "GameMoves", "CommentMove", "NewLine", "SelectLine",
+             "SaveGame", "DatabaseGamesList", "DatabaseGameInformation", "DatabaseGameMoves", "DatabaseFilter",
+             "LevelTournament", "LevelBlitz", "LevelDepth", "SelectBook", "Promotion", "SetupBoard", "OptionsBoard",
+             "OptionsPlaying", "OptionsEngine"})
         EXPECT_TRUE(names.count(anchor)) << anchor;
     const std::regex link(R"re(href="#([A-Za-z_]+)")re");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), link); it != std::sregex_iterator(); ++it)

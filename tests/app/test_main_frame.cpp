@@ -19,16 +19,26 @@ protected:
     {
         CShellHooks& h = frame->hooks();
         const std::pair<const char*, std::function<void()>*> hooks[] = {
-            {"prepareEngineLink", &h.prepareEngineLink},   {"loadBoardBitmaps", &h.loadBoardBitmaps},
-            {"createDatabases", &h.createDatabases},       {"restoreAutosavedGame", &h.restoreAutosavedGame},
-            {"startDgt", &h.startDgt},                     {"startEngineThread", &h.startEngineThread},
-            {"stopSearch", &h.stopSearch},                 {"tellEngineThreadToEnd", &h.tellEngineThreadToEnd},
-            {"stopTraining", &h.stopTraining},             {"autosave", &h.autosave},
-            {"waitForEngineThread", &h.waitForEngineThread}, {"closeDgt", &h.closeDgt},
-            {"deleteDatabases", &h.deleteDatabases},       {"createToolbarButtons", &h.createToolbarButtons},
-            {"repaintStatus", &h.repaintStatus},           {"replayStep", &h.replayStep},
-            {"trainingMove", &h.trainingMove},             {"trainingSolved", &h.trainingSolved},
-            {"pollDgt", &h.pollDgt},                       {"animationStep", &h.animationStep},
+            {"prepareEngineLink", &h.prepareEngineLink},
+            {"loadBoardBitmaps", &h.loadBoardBitmaps},
+            {"createDatabases", &h.createDatabases},
+            {"restoreAutosavedGame", &h.restoreAutosavedGame},
+            {"startDgt", &h.startDgt},
+            {"startEngineThread", &h.startEngineThread},
+            {"stopSearch", &h.stopSearch},
+            {"tellEngineThreadToEnd", &h.tellEngineThreadToEnd},
+            {"stopTraining", &h.stopTraining},
+            {"autosave", &h.autosave},
+            {"waitForEngineThread", &h.waitForEngineThread},
+            {"closeDgt", &h.closeDgt},
+            {"deleteDatabases", &h.deleteDatabases},
+            {"createToolbarButtons", &h.createToolbarButtons},
+            {"repaintStatus", &h.repaintStatus},
+            {"replayStep", &h.replayStep},
+            {"trainingMove", &h.trainingMove},
+            {"trainingSolved", &h.trainingSolved},
+            {"pollDgt", &h.pollDgt},
+            {"animationStep", &h.animationStep},
         };
         for (const auto& [name, hook] : hooks)
             *hook = [this, n = std::string(name)] { calls.push_back(n); };
@@ -53,13 +63,12 @@ TEST_F(MainFrame, StartUpRunsItsStepsInOrder)
     recordHooks();
     ASSERT_TRUE(start());
     EXPECT_EQ(frame->trace(),
-              (std::vector<std::string>{"program folder", "older installation files", "main window",
-                                        "engine link and timer 100", "file types", "command line", "board bitmaps",
-                                        "flip and layout", "window shown", "databases", "autosaved game", "level",
-                                        "dgt board", "engine"}));
-    EXPECT_EQ(calls, (std::vector<std::string>{"prepareEngineLink", "loadBoardBitmaps", "createToolbarButtons",
-                                               "createDatabases", "restoreAutosavedGame", "startDgt", "loadEngine",
-                                               "startEngineThread"}));
+        (std::vector<std::string>{"program folder", "older installation files", "main window",
+            "engine link and timer 100", "file types", "command line", "board bitmaps", "flip and layout",
+            "window shown", "databases", "autosaved game", "level", "dgt board", "engine"}));
+    EXPECT_EQ(calls,
+        (std::vector<std::string>{"prepareEngineLink", "loadBoardBitmaps", "createToolbarButtons", "createDatabases",
+            "restoreAutosavedGame", "startDgt", "loadEngine", "startEngineThread"}));
     EXPECT_EQ(window->title(), "Quillmarsh");
     EXPECT_EQ(window->timerPeriod(timer::Display), 250);
     EXPECT_EQ(window->timerPeriod(timer::Dgt), 150);
@@ -126,7 +135,7 @@ TEST_F(MainFrame, CommandLineBookAndPgn)
     const auto book = (home / "My Books" / "wide.obk").string();
     const struct {
         std::string argument;
-        std::string bookSetting;  // "" when untouched
+        std::string bookSetting; // "" when untouched
         std::string pgnOpened;
     } cases[] = {
         {"\"" + book + "\"", book, ""},
@@ -196,9 +205,9 @@ TEST_F(MainFrame, EveryRouteReachesItsCommand)
 TEST_F(MainFrame, EveryCommandIdIsInTheTableWithANamedHandler)
 {
     makeFrame();
-    const int ids[] = {40006, 40019, 40020, 40007, 40018, 40004, 40022, 40060, 40001, 40013, 40012,
-                       40049, 40053, 40054, 40021, 40010, 40023, 40055, 40024, 40041, 40050, 40071,
-                       40051, 40052, 40038, 40039, 40016, 40040, 40015, 40014, 397, 398};
+    const int ids[] = {40006, 40019, 40020, 40007, 40018, 40004, 40022, 40060, 40001, 40013, 40012, 40049, 40053, 40054,
+        40021, 40010, 40023, 40055, 40024, 40041, 40050, 40071, 40051, 40052, 40038, 40039, 40016, 40040, 40015, 40014,
+        397, 398};
     EXPECT_EQ(frame->commands().entries().size(), std::size(ids));
     for (int id : ids) {
         const auto* e = frame->commands().find(id);
@@ -216,8 +225,8 @@ TEST_F(MainFrame, OneShotTimersWaitForAnimationAndDialogs)
     recordHooks();
     ASSERT_TRUE(start());
     app->replayRunning = true;
-    for (const auto& [id, hook] : {std::pair{timer::Replay, "replayStep"}, std::pair{timer::TrainingMove, "trainingMove"},
-                                   std::pair{timer::TrainingSolved, "trainingSolved"}}) {
+    for (const auto& [id, hook] : {std::pair{timer::Replay, "replayStep"},
+             std::pair{timer::TrainingMove, "trainingMove"}, std::pair{timer::TrainingSolved, "trainingSolved"}}) {
         calls.clear();
         window->setTimer(id, 100);
         app->animationRunning = true;
@@ -278,13 +287,14 @@ TEST_F(MainFrame, ExitAnimatesAutosavesAtStepOneAndClosesInOrder)
     const auto before = clock.tickMs();
     calls.clear();
     window->command(cmd::Exit);
-    EXPECT_EQ(calls, (std::vector<std::string>{"stopSearch", "tellEngineThreadToEnd", "stopTraining", "autosave",
-                                               "waitForEngineThread", "closeDgt"}));
+    EXPECT_EQ(calls,
+        (std::vector<std::string>{
+            "stopSearch", "tellEngineThreadToEnd", "stopTraining", "autosave", "waitForEngineThread", "closeDgt"}));
     EXPECT_TRUE(window->isClosed());
     EXPECT_FALSE(app->replayRunning);
     EXPECT_FALSE(app->mayPlayResult);
     EXPECT_FALSE(window->timerRunning(timer::Replay));
-    EXPECT_EQ(drawsAtAutosave, 19);  // steps n = 19 .. 1 drawn
+    EXPECT_EQ(drawsAtAutosave, 19); // steps n = 19 .. 1 drawn
     EXPECT_EQ(clock.tickMs() - before, 20u * 50u);
     ASSERT_EQ(window->directDraws().size(), 20u);
     // Step n = 19 of a 240 x 294 client: inset 114 and 139 pixels.
@@ -292,7 +302,7 @@ TEST_F(MainFrame, ExitAnimatesAutosavesAtStepOneAndClosesInOrder)
     EXPECT_EQ(first.pixel(114, 139), RgbBlack);
     EXPECT_EQ(first.pixel(125, 139), RgbBlack);
     EXPECT_EQ(first.pixel(113, 139), RgbWhite);
-    EXPECT_EQ(first.pixel(117, 145), RgbWhite);  // the white brush inside
+    EXPECT_EQ(first.pixel(117, 145), RgbWhite); // the white brush inside
     // The last step covers the whole client area with its frame.
     const CBitmap& last = window->directDraws().back();
     EXPECT_EQ(last.pixel(0, 0), RgbBlack);
@@ -341,8 +351,8 @@ TEST_F(MainFrame, AboutBoxShowsItsLinesWithTheModalFlagSet)
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].kind, "aboutbox240");
     EXPECT_EQ(dialogs.shown()[0].text,
-              "Quillmarsh 0.1, chess for pen and desktop\nHashsize 1024 KB\nChessengine QuillEngine 1.0\n"
-              "Openingbook qmbook.obk");
+        "Quillmarsh 0.1, chess for pen and desktop\nHashsize 1024 KB\nChessengine QuillEngine 1.0\n"
+        "Openingbook qmbook.obk");
     EXPECT_TRUE(modalSeen);
     EXPECT_FALSE(app->modalDialogOpen());
 }
@@ -395,7 +405,7 @@ TEST_F(MainFrame, TurningTheDeviceReselectsTheLayout)
     EXPECT_EQ(app->layoutIndex, 0);
     const std::pair<Size, int> turns[] = {
         {{320, 240}, 3}, {{240, 320}, 0}, {{480, 640}, 7}, {{640, 480}, 10}, {{480, 480}, 12}, {{240, 240}, 5},
-        {{800, 600}, 5},  // no row: the index stays
+        {{800, 600}, 5}, // no row: the index stays
     };
     for (const auto& [screen, row] : turns) {
         window->resizeScreen(screen);
@@ -417,7 +427,7 @@ TEST_F(MainFrame, HibernateEndsTheEngineInTheBackgroundOnly)
     frame->onHibernate();
     EXPECT_EQ(calls, (std::vector<std::string>{"tellEngineThreadToEnd", "waitForEngineThread"}));
     EXPECT_TRUE(frame->engineEndedByHibernate());
-    frame->onHibernate();  // already ended: nothing more
+    frame->onHibernate(); // already ended: nothing more
     EXPECT_EQ(calls.size(), 2u);
     frame->onActivate(true);
     EXPECT_EQ(calls.back(), "startEngineThread");

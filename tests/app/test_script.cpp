@@ -16,11 +16,14 @@ TEST(ScriptParse, RejectsBadLinesWithTheirNumber)
         {"tap 1 -2\n", "line 1: \"-2\" is not a number"},
         {"key Escape\n", "line 1: unknown key \"Escape\""},
         {"answer Maybe\n",
-         "line 1: answer wants OK, Cancel, Yes, No, a control id, Queen, Rook, Bishop, Knight or at X Y, not \"Maybe\""},
+            "line 1: answer wants OK, Cancel, Yes, No, a control id, Queen, Rook, Bishop, Knight or at X Y, not "
+            "\"Maybe\""},
         {"answer at 3\n",
-         "line 1: answer wants OK, Cancel, Yes, No, a control id, Queen, Rook, Bishop, Knight or at X Y, not \"at 3\""},
+            "line 1: answer wants OK, Cancel, Yes, No, a control id, Queen, Rook, Bishop, Knight or at X Y, not \"at "
+            "3\""},
         {"answer -5\n",
-         "line 1: answer wants OK, Cancel, Yes, No, a control id, Queen, Rook, Bishop, Knight or at X Y, not \"-5\""},
+            "line 1: answer wants OK, Cancel, Yes, No, a control id, Queen, Rook, Bishop, Knight or at X Y, not "
+            "\"-5\""},
         {"choose 1028\n", "line 1: choose takes 2 or more argument(s)"},
         {"choose list Ask\n", "line 1: \"list\" is not a number"},
         {"print board\n", "line 1: print wants fen, pgn, status, title or popup"},
@@ -49,8 +52,8 @@ public:
     void tap(Point p) override { log.push_back("tap " + std::to_string(p.x) + " " + std::to_string(p.y)); }
     void drag(Point a, Point b) override
     {
-        log.push_back("drag " + std::to_string(a.x) + " " + std::to_string(a.y) + " " + std::to_string(b.x) + " " +
-                      std::to_string(b.y));
+        log.push_back("drag " + std::to_string(a.x) + " " + std::to_string(a.y) + " " + std::to_string(b.x) + " "
+            + std::to_string(b.y));
     }
     void hold(Point p) override { log.push_back("hold " + std::to_string(p.x) + " " + std::to_string(p.y)); }
     void key(Key k) override { log.push_back("key " + std::to_string(k.code) + (k.ctrl ? "+ctrl" : "")); }
@@ -59,10 +62,18 @@ public:
     {
         std::string text = "answer ";
         switch (a.kind) {
-        case DialogAnswer::Kind::Button: text += answerName(a.button); break;
-        case DialogAnswer::Kind::Control: text += "control " + std::to_string(a.control); break;
-        case DialogAnswer::Kind::Item: text += "item " + a.item; break;
-        case DialogAnswer::Kind::Tap: text += "at " + std::to_string(a.at.x) + "," + std::to_string(a.at.y); break;
+        case DialogAnswer::Kind::Button:
+            text += answerName(a.button);
+            break;
+        case DialogAnswer::Kind::Control:
+            text += "control " + std::to_string(a.control);
+            break;
+        case DialogAnswer::Kind::Item:
+            text += "item " + a.item;
+            break;
+        case DialogAnswer::Kind::Tap:
+            text += "at " + std::to_string(a.at.x) + "," + std::to_string(a.at.y);
+            break;
         }
         for (const auto& [id, entry] : a.choices)
             text += " [" + std::to_string(id) + "=" + entry + "]";
@@ -112,14 +123,15 @@ TEST(ScriptRun, FeedsEveryLineInOrder)
 {
     Recorder r;
     std::string out, err;
-    const int status = run("tap 10 20\r\ndrag 1 2 3 4\nhold 5 6\nkey Ctrl+N\nanswer Yes\ncommand 40024\nwait 30\n"
-                           "wait-idle\nscreenshot a.png\nprint title\nprint fen\nexpect-fen 8/8/8/8/8/8/8/K6k w - - 0 1\n"
-                           "set IDC_CBENGINE Quill Engine 2\nquit\n",
-                           r, out, err);
+    const int status
+        = run("tap 10 20\r\ndrag 1 2 3 4\nhold 5 6\nkey Ctrl+N\nanswer Yes\ncommand 40024\nwait 30\n"
+              "wait-idle\nscreenshot a.png\nprint title\nprint fen\nexpect-fen 8/8/8/8/8/8/8/K6k w - - 0 1\n"
+              "set IDC_CBENGINE Quill Engine 2\nquit\n",
+            r, out, err);
     EXPECT_EQ(status, 0) << err;
-    EXPECT_EQ(r.log, (std::vector<std::string>{"tap 10 20", "drag 1 2 3 4", "hold 5 6", "key 5+ctrl", "answer Yes",
-                                               "command 40024", "wait 30", "wait-idle", "screenshot a.png",
-                                               "set IDC_CBENGINE=Quill Engine 2", "quit"}));
+    EXPECT_EQ(r.log,
+        (std::vector<std::string>{"tap 10 20", "drag 1 2 3 4", "hold 5 6", "key 5+ctrl", "answer Yes", "command 40024",
+            "wait 30", "wait-idle", "screenshot a.png", "set IDC_CBENGINE=Quill Engine 2", "quit"}));
     EXPECT_EQ(out, "Quillmarsh\n8/8/8/8/8/8/8/K6k w - - 0 1\n");
 }
 
@@ -129,10 +141,11 @@ TEST(ScriptRun, AnswersCarryTheirChoicesAndThePopupPrints)
     std::string out, err;
     const int status = run("answer Knight\nanswer at 12 40\nchoose 1028 Add line\nchoose 1012 5..Nc6\nanswer 1014\n"
                            "answer Cancel\nprint popup\n",
-                           r, out, err);
+        r, out, err);
     EXPECT_EQ(status, 0) << err;
-    EXPECT_EQ(r.log, (std::vector<std::string>{"answer item Knight", "answer at 12,40",
-                                               "answer control 1014 [1028=Add line] [1012=5..Nc6]", "answer Cancel"}));
+    EXPECT_EQ(r.log,
+        (std::vector<std::string>{"answer item Knight", "answer at 12,40",
+            "answer control 1014 [1028=Add line] [1012=5..Nc6]", "answer Cancel"}));
     EXPECT_EQ(out, "New game | Replay moves [x]\n");
 }
 

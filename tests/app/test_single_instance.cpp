@@ -1,6 +1,6 @@
 // Single instance across two real processes.
-#include "platform/SingleInstance.h"
 #include "ShellFixture.h"
+#include "platform/SingleInstance.h"
 
 #include <fstream>
 #include <sys/wait.h>
@@ -48,7 +48,7 @@ TEST_F(SingleInstance, ASocketLeftByACrashIsTakenOver)
     if (pid == 0) {
         CSingleInstance crashed;
         crashed.claim(socket, "raise");
-        ::_exit(0);  // no destructor: the socket file stays behind
+        ::_exit(0); // no destructor: the socket file stays behind
     }
     ::waitpid(pid, nullptr, 0);
     ASSERT_TRUE(std::filesystem::exists(socket));

@@ -36,8 +36,8 @@ void writeBytes(const fs::path& file, const std::string& text)
 std::string gameText(int i, const std::string& event = "Club ch")
 {
     return "[Event \"" + event + "\"]\r\n[Site \"Here\"]\r\n[Date \"199" + std::to_string(i % 10)
-           + ".01.01\"]\r\n[Round \"" + std::to_string(i + 1) + "\"]\r\n[White \"Player " + std::to_string(i)
-           + "\"]\r\n[Black \"Other\"]\r\n[Result \"1-0\"]\r\n[ECO \"C20\"]\r\n\r\n1. e4 e5 2. Nf3 Nc6 1-0\r\n\r\n";
+        + ".01.01\"]\r\n[Round \"" + std::to_string(i + 1) + "\"]\r\n[White \"Player " + std::to_string(i)
+        + "\"]\r\n[Black \"Other\"]\r\n[Result \"1-0\"]\r\n[ECO \"C20\"]\r\n\r\n1. e4 e5 2. Nf3 Nc6 1-0\r\n\r\n";
 }
 
 std::string databaseText(int games)
@@ -224,8 +224,7 @@ TEST_F(Database, DeleteKeepsEveryOtherByte)
         std::vector<std::string> left;
         std::uint32_t current;
     } cases[] = {
-        {0, {"Player 1", "Player 2", "Player 3"}, 0},
-        {2, {"Player 0", "Player 1", "Player 3"}, 2},
+        {0, {"Player 1", "Player 2", "Player 3"}, 0}, {2, {"Player 0", "Player 1", "Player 3"}, 2},
         {3, {"Player 0", "Player 1", "Player 2"}, 3}, // past the end: the new count
     };
     for (const auto& c : cases) {
@@ -254,7 +253,8 @@ TEST_F(Database, ReplaceKeepsTheNumber)
     const auto range = db.entries()[1];
     auto replacement = parse(gameText(7, "Replaced"));
     ASSERT_TRUE(db.replaceGame(1, *replacement)) << error(db);
-    EXPECT_EQ(readBytes(file), text.substr(0, range.start) + replacement->toText() + text.substr(std::size_t(range.end)));
+    EXPECT_EQ(
+        readBytes(file), text.substr(0, range.start) + replacement->toText() + text.substr(std::size_t(range.end)));
     ASSERT_EQ(db.entries().size(), 3u);
     EXPECT_EQ(db.entries()[1].white(), "Player 7");
     EXPECT_EQ(db.entries()[1].event(), "Replaced");
@@ -305,7 +305,11 @@ namespace {
 
 class FailingDatabase : public CDatabase {
 public:
-    FailingDatabase(CPgnReader& reader, RewriteStep step) : CDatabase(reader), m_step(step) {}
+    FailingDatabase(CPgnReader& reader, RewriteStep step)
+        : CDatabase(reader)
+        , m_step(step)
+    {
+    }
     bool reached = false;
 
 protected:
@@ -446,7 +450,7 @@ TEST_F(Database, FileThatVanishesOrChangesFailsTheNextOperation)
         {"vanished", [](const std::string& f) { fs::remove(f); }, "1 File not found "},
         {"replaced", [](const std::string& f) { fs::rename(f + ".other", f); }, "4 Error while reading"},
         {"grown", [](const std::string& f) { std::ofstream(f, std::ios::app | std::ios::binary) << "[Event \"x\"]\n"; },
-         "4 Error while reading"},
+            "4 Error while reading"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -494,7 +498,7 @@ TEST_F(Database, AppendGame)
     auto g = parse(gameText(5));
     ASSERT_TRUE(db.appendGame(file, *g));
     EXPECT_EQ(db.entries().size(), 2u); // the index is not touched
-    EXPECT_NE(db.game(1), nullptr);     // and the database stays usable
+    EXPECT_NE(db.game(1), nullptr); // and the database stays usable
     ASSERT_TRUE(db.open(file));
     EXPECT_EQ(whites(db), (std::vector<std::string>{"Player 0", "Player 1", "Player 5"}));
 

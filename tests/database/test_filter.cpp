@@ -36,24 +36,15 @@ TEST(YearMatches, CandidateWalk)
         const char* to;
         bool passes;
     } cases[] = {
-        {"1992.11.04", "1992", "", true},
-        {"1993.??.??", "1992", "", false},
-        {"1990.01.01", "1990", "1992", true},
-        {"1991.??.??", "1990", "1992", true},
-        {"1992.12.31", "1990", "1992", true},
-        {"1993.01.01", "1990", "1992", false},
-        {"1995.01.01", "1995", "1990", true},
+        {"1992.11.04", "1992", "", true}, {"1993.??.??", "1992", "", false}, {"1990.01.01", "1990", "1992", true},
+        {"1991.??.??", "1990", "1992", true}, {"1992.12.31", "1990", "1992", true},
+        {"1993.01.01", "1990", "1992", false}, {"1995.01.01", "1995", "1990", true},
         {"1991.01.01", "1995", "1990", false}, // only 1995 is tried
-        {"1000.01.01", "999", "1010", false},  // 999 overflows to 000
-        {"0999.01.01", "999", "1010", true},
-        {"2001.??.??", "", "2001", true},      // year to alone is a single year
-        {"2002.??.??", "", "2001", false},
-        {"anything", "", "", true},
-        {"", "1990", "1992", false},
-        {"1999.05.05", "1995", "1999", true},
-        {"x199", "x195", "x199", true},        // non-digits are skipped when counting
-        {"1899.??.??", "1899", "19", true},
-        {"1900.??.??", "1899", "19", false},   // "1900" > "19" byte by byte
+        {"1000.01.01", "999", "1010", false}, // 999 overflows to 000
+        {"0999.01.01", "999", "1010", true}, {"2001.??.??", "", "2001", true}, // year to alone is a single year
+        {"2002.??.??", "", "2001", false}, {"anything", "", "", true}, {"", "1990", "1992", false},
+        {"1999.05.05", "1995", "1999", true}, {"x199", "x195", "x199", true}, // non-digits are skipped when counting
+        {"1899.??.??", "1899", "19", true}, {"1900.??.??", "1899", "19", false}, // "1900" > "19" byte by byte
     };
     for (const auto& c : cases)
         EXPECT_EQ(yearMatches(c.date, c.from, c.to), c.passes) << c.date << " " << c.from << "-" << c.to;
@@ -92,7 +83,8 @@ std::vector<CDatabaseEntry> makeEntries(CTextPool& pool)
     std::vector<CDatabaseEntry> entries;
     int n = 0;
     for (const auto& g : Games)
-        entries.push_back(CDatabaseEntry::make(pool, n++, {g.white, g.black, g.date, g.event, g.eco, "Site", g.result}));
+        entries.push_back(
+            CDatabaseEntry::make(pool, n++, {g.white, g.black, g.date, g.event, g.eco, "Site", g.result}));
     return entries;
 }
 
@@ -115,19 +107,50 @@ TEST(Filter, CriteriaTable)
     const Case cases[] = {
         {"nothing set", CSearchFilter(), {0, 1, 2, 3, 4}},
         {"white berg, either colour", crit([](auto& c) { c.white = "berg"; }), {0, 1, 2}},
-        {"white berg, as white", crit([](auto& c) { c.white = "berg"; c.ignoreColour = 0; }), {0}},
-        {"berg and lind, either colour", crit([](auto& c) { c.white = "berg"; c.black = "lind"; }), {0, 1}},
-        {"berg and lind, as given", crit([](auto& c) { c.white = "berg"; c.black = "lind"; c.ignoreColour = 0; }), {0}},
-        {"both names in one player", crit([](auto& c) { c.white = "berg"; c.black = "mann"; }), {0, 1, 2}},
+        {"white berg, as white", crit([](auto& c) {
+             c.white = "berg";
+             c.ignoreColour = 0;
+         }),
+            {0}},
+        {"berg and lind, either colour", crit([](auto& c) {
+             c.white = "berg";
+             c.black = "lind";
+         }),
+            {0, 1}},
+        {"berg and lind, as given", crit([](auto& c) {
+             c.white = "berg";
+             c.black = "lind";
+             c.ignoreColour = 0;
+         }),
+            {0}},
+        {"both names in one player", crit([](auto& c) {
+             c.white = "berg";
+             c.black = "mann";
+         }),
+            {0, 1, 2}},
         {"event", crit([](auto& c) { c.event = "HAMBURG"; }), {0, 1}},
         {"single year", crit([](auto& c) { c.yearFrom = "1992"; }), {0}},
-        {"year range", crit([](auto& c) { c.yearFrom = "1990"; c.yearTo = "1992"; }), {0, 2, 3}},
+        {"year range", crit([](auto& c) {
+             c.yearFrom = "1990";
+             c.yearTo = "1992";
+         }),
+            {0, 2, 3}},
         {"draws", crit([](auto& c) { c.draws = 1; }), {1}},
         {"unfinished", crit([](auto& c) { c.unfinished = 1; }), {3}},
-        {"wins of either side", crit([](auto& c) { c.whiteWins = 1; c.blackWins = 1; }), {0, 2}},
+        {"wins of either side", crit([](auto& c) {
+             c.whiteWins = 1;
+             c.blackWins = 1;
+         }),
+            {0, 2}},
         {"eco anywhere", crit([](auto& c) { c.eco = "b2"; }), {0, 2}},
         {"eco inside", crit([](auto& c) { c.eco = "12"; }), {4}},
-        {"all at once", crit([](auto& c) { c.white = "smith"; c.yearFrom = "1990"; c.yearTo = "1991"; c.eco = "B"; }), {2}},
+        {"all at once", crit([](auto& c) {
+             c.white = "smith";
+             c.yearFrom = "1990";
+             c.yearTo = "1991";
+             c.eco = "B";
+         }),
+            {2}},
         {"nothing matches", crit([](auto& c) { c.white = "nobody"; }), {}},
     };
     for (const auto& c : cases) {
@@ -154,7 +177,7 @@ TEST(Filter, DistinctValuesSortedByteByByte)
     entries.push_back(CDatabaseEntry::make(pool, 5, {"bergmann, a.", "", "", "", "", "", ""}));
     using V = std::vector<std::string_view>;
     EXPECT_EQ(distinctValues(entries, CDatabaseEntry::White),
-              (V{"Bergmann, A.", "Jones, P.", "Lindqvist, K.", "Smith, J.", "bergmann, a."}));
+        (V{"Bergmann, A.", "Jones, P.", "Lindqvist, K.", "Smith, J.", "bergmann, a."}));
     EXPECT_EQ(distinctValues(entries, CDatabaseEntry::Eco), (V{"", "A00", "B22", "B29", "C45", "E12"}));
     EXPECT_TRUE(distinctValues({}, CDatabaseEntry::Event).empty());
 }

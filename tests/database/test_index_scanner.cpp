@@ -96,7 +96,7 @@ TEST(IndexScanner, SameGamesAndTagsAsTheReader)
         {"blanks only after the last game", Plain + "   \r\n\r\n  "},
         {"empty", ""},
         {"a game longer than the scan buffer",
-         "[White \"Long\"]\n\n" + std::string(1 << 21, ' ') + "1. e4 *\n\n" + Plain},
+            "[White \"Long\"]\n\n" + std::string(1 << 21, ' ') + "1. e4 *\n\n" + Plain},
     };
     for (const auto& c : cases)
         expectSameAsReader(c.text, c.what);

@@ -91,7 +91,7 @@ TEST_F(EngineFolder, ListingKeepsOnlyCompleteEngines)
         bool found;
     };
     for (const Case& c : {Case{"Scripted Engine", true}, Case{"complete", true}, Case{"complete.qme", true},
-                          Case{"missing_export", false}, Case{"Scripted", false}, Case{"", false}}) {
+             Case{"missing_export", false}, Case{"Scripted", false}, Case{"", false}}) {
         SCOPED_TRACE(c.wanted);
         EXPECT_EQ(findEngine(engines, c.wanted) != nullptr, c.found);
     }
@@ -130,7 +130,8 @@ TEST_F(EngineFolder, ExportsAndCallbackRecordWork)
     QmEngineCallbacks callbacks{};
     callbacks.nodes = [](std::uint32_t lo, std::uint32_t hi) { g_received.nodes = (std::uint64_t(hi) << 32) | lo; };
     callbacks.depth = [](int d, int s) { g_received.depth = d, g_received.selDepth = s; };
-    callbacks.currentMove = [](const char* m, int i, int n) { g_received.move = m, g_received.index = i, g_received.count = n; };
+    callbacks.currentMove
+        = [](const char* m, int i, int n) { g_received.move = m, g_received.index = i, g_received.count = n; };
     callbacks.pv = [](const char* pv, int score) { g_received.pv = pv, g_received.score = score; };
     callbacks.identity = [](int v) { return v; };
 
@@ -143,8 +144,8 @@ TEST_F(EngineFolder, ExportsAndCallbackRecordWork)
     e.startAnalyse(0);
     e.exitEngine();
     EXPECT_EQ(std::string(e.getParameterList()),
-              "StartEngine 1024;SetPosition 8/8/8/8/8/8/8/K1k5 w - - 0 1;EnterMove a1a2;SetBook  0;"
-              "SetTimeControl 40 600;SetLevel 0 300 2 99;StartAnalyse 0;ExitEngine;");
+        "StartEngine 1024;SetPosition 8/8/8/8/8/8/8/K1k5 w - - 0 1;EnterMove a1a2;SetBook  0;"
+        "SetTimeControl 40 600;SetLevel 0 300 2 99;StartAnalyse 0;ExitEngine;");
     EXPECT_EQ(g_received.nodes, (std::uint64_t(1) << 32) + 5);
     EXPECT_EQ(g_received.depth, 3);
     EXPECT_EQ(g_received.selDepth, 7);
@@ -163,7 +164,7 @@ TEST(EngineTexts, WindowTitleAndMessages)
         const char* title;
     };
     for (const Case& c : {Case{"QuillEngine 1.0", "QMS: QuillEngine 1.0"}, Case{"Tobrin 2", "Quillmarsh"},
-                          Case{"The Serpello engine", "Quillmarsh"}, Case{"tobrin", "QMS: tobrin"}, Case{"", "QMS: "}}) {
+             Case{"The Serpello engine", "Quillmarsh"}, Case{"tobrin", "QMS: tobrin"}, Case{"", "QMS: "}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(engineWindowTitle(c.name), c.title);
     }

@@ -45,8 +45,8 @@ void encode(CPosition& position, const std::vector<BookNode>& list, std::string&
             ++piece;
         while (position.nthPieceMove(move.from, number) != move)
             ++number;
-        std::uint8_t flags = std::uint8_t((number >> 4) | (i + 1 < list.size() ? 2 : 0) |
-                                          (node.children.empty() ? 4 : 0) | (node.weight << 3));
+        std::uint8_t flags = std::uint8_t(
+            (number >> 4) | (i + 1 < list.size() ? 2 : 0) | (node.children.empty() ? 4 : 0) | (node.weight << 3));
         out += char(flags);
         out += char((number & 15) << 4 | piece);
         if (!node.children.empty()) {
@@ -59,7 +59,10 @@ void encode(CPosition& position, const std::vector<BookNode>& list, std::string&
 
 class BookFile : public ::testing::Test {
 protected:
-    void SetUp() override { m_path = (fs::temp_directory_path() / ("qm_book_" + std::to_string(::getpid()) + ".obk")).string(); }
+    void SetUp() override
+    {
+        m_path = (fs::temp_directory_path() / ("qm_book_" + std::to_string(::getpid()) + ".obk")).string();
+    }
     void TearDown() override { fs::remove(m_path); }
 
     void write(const std::string& bytes) { std::ofstream(m_path, std::ios::binary) << bytes; }
@@ -166,8 +169,8 @@ TEST(OpeningBookChoice, ByMode)
     };
     const Case cases[] = {
         {{20, 12, 11}, 2, {0, 1, 2}}, // threshold 10
-        {{9, 7, 5}, 2, {0, 1}},       // threshold 6
-        {{4, 9, 9}, 1, {1}},          // the first of equals
+        {{9, 7, 5}, 2, {0, 1}}, // threshold 6
+        {{4, 9, 9}, 1, {1}}, // the first of equals
         {{1, 2, 3}, 3, {0, 1, 2}},
         {{1, 2, 3}, 0, {}},
     };
@@ -223,7 +226,7 @@ TEST(OpeningBookChoice, RandomInRangeAndShortNames)
         const char* name;
     };
     for (const Case& c : {Case{"\\My documents\\main.obk", "main"}, Case{"main.obk", "none"}, Case{"", "none"},
-                          Case{"/home/user/books/qmbook.obk", "qmbook"}, Case{"/home/user/nodot", "none"}}) {
+             Case{"/home/user/books/qmbook.obk", "qmbook"}, Case{"/home/user/nodot", "none"}}) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(bookShortName(c.path), c.name);
     }

@@ -1,7 +1,7 @@
 // QuillEngine's own board: move generation against the shared perft
 // suites, FEN reading of bad input, coordinate moves, and the Polyglot hash.
-#include "engines/quill/Board.h"
 #include "engine/PolyglotBook.h"
+#include "engines/quill/Board.h"
 
 #include <gtest/gtest.h>
 
@@ -74,14 +74,14 @@ TEST(QuillBoard, RejectsUnplayableFen)
 {
     const char* bad[] = {
         "",
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1",       // seven ranks
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1", // seven ranks
         "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", // rank too long
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1",  // rank too short
-        "8/8/8/8/8/8/8/K7 w - - 0 1",                              // one king
-        "kk6/8/8/8/8/8/8/K7 w - - 0 1",                            // three kings
-        "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",                          // pawn on rank 8
-        "4k3/8/8/8/8/8/8/4K2R w - - 0 1 junk",                     // fine: extra words ignored
-        "4k2R/8/8/8/8/8/8/4K3 w - - 0 1",                          // side not to move in check
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1", // rank too short
+        "8/8/8/8/8/8/8/K7 w - - 0 1", // one king
+        "kk6/8/8/8/8/8/8/K7 w - - 0 1", // three kings
+        "P3k3/8/8/8/8/8/8/4K3 w - - 0 1", // pawn on rank 8
+        "4k3/8/8/8/8/8/8/4K2R w - - 0 1 junk", // fine: extra words ignored
+        "4k2R/8/8/8/8/8/8/4K3 w - - 0 1", // side not to move in check
         "4k3/8/8/8/8/8/8/4K3 x - - 0 1",
         "4k3/8/8/8/8/8/8/4K3 w Z - 0 1",
         "4k3/8/8/8/8/8/8/4X3 w - - 0 1",
@@ -105,9 +105,9 @@ TEST(QuillBoard, CoordinateMoves)
         const char* text;
         bool legal;
     };
-    const Case cases[] = {{"e1g1", true}, {"E1G1", true}, {"e1c1", true}, {"b7b8q", true}, {"b7a8N", true},
-                          {"b7b8", false}, {"b7b8k", false}, {"e1e3", false}, {"a1a9", false}, {"e1", false},
-                          {"e1g1x", false}, {"", false}};
+    const Case cases[]
+        = {{"e1g1", true}, {"E1G1", true}, {"e1c1", true}, {"b7b8q", true}, {"b7a8N", true}, {"b7b8", false},
+            {"b7b8k", false}, {"e1e3", false}, {"a1a9", false}, {"e1", false}, {"e1g1x", false}, {"", false}};
     for (const Case& c : cases) {
         Move m = b.parseMove(c.text);
         EXPECT_EQ(m != NoMove, c.legal) << c.text;

@@ -60,7 +60,7 @@ TEST(QuillEngine, FindsMatesAndAvoidsStalemate)
         const char* what;
         const char* fen;
         int depth;
-        int score;             // exact score, or 0 to check the range below
+        int score; // exact score, or 0 to check the range below
         std::set<std::string> best;
     };
     const Case cases[] = {
@@ -292,8 +292,8 @@ TEST(QuillEngine, ObkBook)
 {
     auto host = startQuill();
     ASSERT_TRUE(host);
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("qm_engine_book_" + std::to_string(::getpid()) + ".obk")).string();
+    const std::string path
+        = (std::filesystem::temp_directory_path() / ("qm_engine_book_" + std::to_string(::getpid()) + ".obk")).string();
     std::ofstream(path, std::ios::binary) << std::string("\x08\x19", 2); // 1.e4, weight 1
     const CEngineExports& e = host->exports();
     struct Case {
@@ -302,9 +302,9 @@ TEST(QuillEngine, ObkBook)
         bool fromBook;
     };
     for (const Case& c : {Case{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 1, true},
-                          Case{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 3, true},
-                          Case{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0, false},
-                          Case{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", 1, false}}) {
+             Case{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 3, true},
+             Case{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0, false},
+             Case{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", 1, false}}) {
         SCOPED_TRACE(c.mode);
         e.setPosition(c.fen);
         e.setBook(path.c_str(), c.mode);

@@ -48,7 +48,7 @@ protected:
 
     // Writes NAME.qme and NAME.uci; script, when given, becomes the engine.
     std::unique_ptr<CEngineHost> bridge(const std::string& name, const std::string& commandLine,
-                                        const std::string& script = "", const std::string& setup = "")
+        const std::string& script = "", const std::string& setup = "")
     {
         std::string command = commandLine;
         if (!script.empty()) {
@@ -70,9 +70,10 @@ protected:
     CSystemLoader m_loader;
 };
 
-const char* const Handshake = "while read -r line; do\n  case \"$line\" in\n"
-                              "    uci) echo 'id name Scripted UCI'; echo 'option name Hash type spin default 16 min 1 max 64'; echo uciok;;\n"
-                              "    isready) echo readyok;;\n";
+const char* const Handshake
+    = "while read -r line; do\n  case \"$line\" in\n"
+      "    uci) echo 'id name Scripted UCI'; echo 'option name Hash type spin default 16 min 1 max 64'; echo uciok;;\n"
+      "    isready) echo readyok;;\n";
 
 } // namespace
 
@@ -87,7 +88,8 @@ TEST(UciOutput, InfoLines)
         int depth;
     };
     const Case cases[] = {
-        {"depth 12 seldepth 18 multipv 1 score cp 31 nodes 5000 nps 100 pv e2e4 e7e5 g1f3", true, 31, false, "e2e4 e7e5 g1f3", 12},
+        {"depth 12 seldepth 18 multipv 1 score cp 31 nodes 5000 nps 100 pv e2e4 e7e5 g1f3", true, 31, false,
+            "e2e4 e7e5 g1f3", 12},
         {"depth 9 score mate 3 pv a1a8", true, 29995, false, "a1a8", 9},
         {"depth 9 score mate -2 pv g1h1 b3b1", true, -29996, false, "g1h1 b3b1", 9},
         {"depth 1 score mate 1 pv a1a8", true, 29999, false, "a1a8", 1},
@@ -114,14 +116,16 @@ TEST(UciOutput, InfoLines)
     uci::parseBestMove("bestmove (none)", move, ponder);
     EXPECT_EQ(move + "/" + ponder, "/");
     EXPECT_EQ(uci::splitCommandLine("\"/opt/my engine/run\" -x a\\ b"),
-              (std::vector<std::string>{"/opt/my engine/run", "-x", "a b"}));
+        (std::vector<std::string>{"/opt/my engine/run", "-x", "a b"}));
 }
 
 TEST_F(BridgeFolder, EngineThatDiesMidSearch)
 {
-    auto host = bridge("Dying", "", std::string(Handshake) +
-                                        "    go*) echo 'info currmove e2e4 currmovenumber 1'; echo 'info depth 3 seldepth 5 nodes 1234 score cp 12 pv e2e4 e7e5'; exit 0;;\n"
-                                        "  esac\ndone\n");
+    auto host = bridge("Dying", "",
+        std::string(Handshake)
+            + "    go*) echo 'info currmove e2e4 currmovenumber 1'; echo 'info depth 3 seldepth 5 nodes 1234 score cp "
+              "12 pv e2e4 e7e5'; exit 0;;\n"
+              "  esac\ndone\n");
     ASSERT_TRUE(host);
     EXPECT_EQ(host->plugin().engineName(), "Scripted UCI");
     host->start(1024);
@@ -145,9 +149,10 @@ TEST_F(BridgeFolder, EngineThatDiesMidSearch)
 
 TEST_F(BridgeFolder, EngineThatHangs)
 {
-    auto host = bridge("Hanging", "", std::string(Handshake) +
-                                          "    go*) echo 'info depth 2 score cp -7 pv d2d4'; while true; do sleep 1; done;;\n"
-                                          "  esac\ndone\n");
+    auto host = bridge("Hanging", "",
+        std::string(Handshake)
+            + "    go*) echo 'info depth 2 score cp -7 pv d2d4'; while true; do sleep 1; done;;\n"
+              "  esac\ndone\n");
     ASSERT_TRUE(host);
     host->start(1024);
     host->exports().setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
@@ -203,7 +208,7 @@ TEST_F(BridgeFolder, Stockfish)
         const char* best;
     };
     for (const Case& c : {Case{"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 29999, "a1a8"},
-                          Case{"7k/8/8/8/8/1r6/r7/6K1 w - - 0 1", -29998, ""}}) {
+             Case{"7k/8/8/8/8/1r6/r7/6K1 w - - 0 1", -29998, ""}}) {
         SCOPED_TRACE(c.fen);
         e.setPosition(c.fen);
         e.setLevel(1, 999999, 0, 8);

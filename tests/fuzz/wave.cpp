@@ -14,14 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         return 0;
     }
-    if ((wave->channels != 1 && wave->channels != 2) || (wave->bitsPerSample != 8 && wave->bitsPerSample != 16) ||
-        wave->sampleRate <= 0 || wave->samples.size() % static_cast<std::size_t>(wave->bytesPerFrame()) != 0 ||
-        wave->samples.size() > size)
+    if ((wave->channels != 1 && wave->channels != 2) || (wave->bitsPerSample != 8 && wave->bitsPerSample != 16)
+        || wave->sampleRate <= 0 || wave->samples.size() % static_cast<std::size_t>(wave->bytesPerFrame()) != 0
+        || wave->samples.size() > size)
         std::abort();
     const std::vector<std::uint8_t> image = qm::encodeWave(*wave);
     const std::optional<qm::CWave> back = qm::parseWave(image);
-    if (!back || back->samples != wave->samples || back->channels != wave->channels ||
-        back->sampleRate != wave->sampleRate || back->bitsPerSample != wave->bitsPerSample)
+    if (!back || back->samples != wave->samples || back->channels != wave->channels
+        || back->sampleRate != wave->sampleRate || back->bitsPerSample != wave->bitsPerSample)
         std::abort();
     return 0;
 }

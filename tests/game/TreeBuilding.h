@@ -7,8 +7,8 @@ namespace qm::test {
 
 inline CGameNode& addMove(CGameNode& parent, const std::string& san, std::string comment = {}, std::uint8_t nag = 0)
 {
-    auto node = std::make_unique<CGameNode>(CMove(0, 0, std::uint8_t(parent.childCount()), 7), san, parent.ply + 1,
-                                            std::move(comment), nag);
+    auto node = std::make_unique<CGameNode>(
+        CMove(0, 0, std::uint8_t(parent.childCount()), 7), san, parent.ply + 1, std::move(comment), nag);
     CGameNode& ref = *node;
     addChild(parent, std::move(node));
     return ref;

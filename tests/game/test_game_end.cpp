@@ -41,7 +41,7 @@ TEST(GameEnd, States)
 {
     struct Case {
         const char* what;
-        const char* fen;   // empty: the start position
+        const char* fen; // empty: the start position
         const char* moves;
         int status;
     };
@@ -51,7 +51,7 @@ TEST(GameEnd, States)
         {"knights shuffle, third time", "", "Nf3 Nf6 Ng1 Ng8 Nf3 Nf6 Ng1 Ng8", GameThreefoldRepetition},
         {"knights shuffle, second time", "", "Nf3 Nf6 Ng1 Ng8", GameRunning},
         {"repetition after castling", "4k3/8/8/8/8/8/8/4K2R w K - 0 1", "O-O Kd8 Kh1 Ke8 Kg1 Kd8 Kh1 Ke8 Kg1",
-         GameThreefoldRepetition},
+            GameThreefoldRepetition},
         {"repetition after a pawn move", "", "e4 e5 Nf3 Nf6 Ng1 Ng8 Nf3 Nf6 Ng1 Ng8", GameThreefoldRepetition},
         {"clock 99 from FEN and one quiet move", "4k3/8/8/8/8/8/8/R3K3 w - - 99 80", "Ra2", GameRunning},
         {"king and knight against king and bishop", "4k3/8/5b2/8/8/2N5/8/4K3 w - - 0 1", "", GameInsufficientMaterial},
@@ -79,7 +79,8 @@ TEST(GameEnd, FiftyMovesCountQuietPliesInTheHistory)
     // Quiet moves that never repeat a position: the pieces wander.
     CPosition p = fromFen("rnb1kbnr/8/8/8/8/8/8/RNB1KBNR w - - 0 1");
     std::set<std::string> seen;
-    auto placement = [](CPosition& q) { return q.writeFen().substr(0, q.writeFen().rfind(' ', q.writeFen().rfind(' ') - 1)); };
+    auto placement
+        = [](CPosition& q) { return q.writeFen().substr(0, q.writeFen().rfind(' ', q.writeFen().rfind(' ') - 1)); };
     seen.insert(placement(p));
     for (int ply = 0; ply < 100; ++ply) {
         EXPECT_EQ(getGameState(p).status, GameRunning) << "after " << ply << " plies";
@@ -116,7 +117,7 @@ TEST(GameEnd, Texts)
         {GameThreefoldRepetition, 1, "Draw by threefold repetition", "Draw by threefold repetition", "1/2-1/2"},
         {GameFiftyMoveRule, 0, "Draw by 50-moves-rule", "Draw by 50-moves-rule", "1/2-1/2"},
         {GameInsufficientMaterial, 0, "Draw by insufficient mating material", "Draw by insufficient material",
-         "1/2-1/2"},
+            "1/2-1/2"},
         {GameRunning, 0, "", "", ""},
     };
     for (const Case& c : cases) {

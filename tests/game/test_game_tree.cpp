@@ -8,8 +8,8 @@ using namespace qm::test;
 TEST(Game, NewGameHasSevenDefaultTagsAndIsModified)
 {
     CGame g;
-    const std::vector<CGame::Tag> expected{{"Event", ""}, {"Site", ""},  {"Date", ""},  {"Round", ""},
-                                           {"White", ""}, {"Black", ""}, {"Result", "*"}};
+    const std::vector<CGame::Tag> expected{
+        {"Event", ""}, {"Site", ""}, {"Date", ""}, {"Round", ""}, {"White", ""}, {"Black", ""}, {"Result", "*"}};
     EXPECT_EQ(g.tags(), expected);
     EXPECT_TRUE(g.isModified());
     EXPECT_EQ(g.root(), nullptr);
@@ -34,7 +34,7 @@ TEST(Game, SetTagKeepsOrderAndMarksChangesOnly)
     EXPECT_EQ(g.getTag("FEN"), "");
     EXPECT_EQ(g.getTag("event"), "") << "names are case-sensitive";
     EXPECT_EQ(g.tagsNotIn({"Event", "Site", "Date", "Round", "White", "Black", "Result"}),
-              (std::vector<std::string>{"ECO", "Annotator"}));
+        (std::vector<std::string>{"ECO", "Annotator"}));
 }
 
 TEST(GameNode, PromoteDeleteAndCount)
@@ -73,9 +73,8 @@ TEST(GameNode, NagTexts)
         const char* number;
         const char* glyph;
     };
-    const Case cases[] = {{0, "", ""},       {1, "$1", "!"},   {2, "$2", "?"},   {3, "$3", "!!"},
-                          {4, "$4", "??"},   {5, "$5", "!?"},  {6, "$6", "?!"},  {7, "$7", ""},
-                          {14, "$14", ""},   {255, "$255", ""}};
+    const Case cases[] = {{0, "", ""}, {1, "$1", "!"}, {2, "$2", "?"}, {3, "$3", "!!"}, {4, "$4", "??"},
+        {5, "$5", "!?"}, {6, "$6", "?!"}, {7, "$7", ""}, {14, "$14", ""}, {255, "$255", ""}};
     for (const Case& c : cases) {
         CGameNode n(NoMove, "e4", 0, "", c.nag);
         EXPECT_EQ(nagNumberText(n), c.number) << int(c.nag);
@@ -124,7 +123,7 @@ TEST(Game, EncodeThenDecodeRestoresCommentsAndTimes)
     CGameNode& a = addMove(root, "e4", "best");
     a.time = 1520;
     CGameNode& b = addMove(a, "e5", "");
-    b.time = (std::int64_t(1) << 32) + 7;   // only the low 32 bits are kept
+    b.time = (std::int64_t(1) << 32) + 7; // only the low 32 bits are kept
     g.encodeTimes();
     EXPECT_EQ(root.comment, "0,");
     EXPECT_EQ(a.comment, "1520,best");
@@ -174,8 +173,8 @@ TEST(GameNode, VeryLongLinesAndDeepNestingAreSafe)
         n = &addMove(*n, i % 2 ? "Ng8" : "Nf3");
     CGameNode* v = g.root()->child(0);
     for (int i = 0; i < 10000; ++i) {
-        addMove(*v->parent, "a3");           // a variation beside v ...
-        v = &addMove(*v->parent->child(v->parent->childCount() - 1), "a6");   // ... and one inside it
+        addMove(*v->parent, "a3"); // a variation beside v ...
+        v = &addMove(*v->parent->child(v->parent->childCount() - 1), "a6"); // ... and one inside it
     }
     EXPECT_EQ(countNodes(*g.root()), 100001 + 20000);
     g.setOutputOptions(DatabaseOutputOptions);

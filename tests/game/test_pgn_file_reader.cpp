@@ -60,8 +60,7 @@ std::vector<CGameSeen> readWith(const std::filesystem::path& file, int jobs, int
     options.jobs = jobs;
     options.gamesPerBatch = perBatch;
     const PgnFileReadResult r = readPgnFile(
-        file, options,
-        [](std::int64_t, CGame* game) -> std::any { return signature(game); },
+        file, options, [](std::int64_t, CGame* game) -> std::any { return signature(game); },
         [&](long long number, std::int64_t offset, std::any& d) {
             seen.push_back({number, offset, std::any_cast<std::uint64_t>(d)});
         });

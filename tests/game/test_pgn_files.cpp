@@ -16,15 +16,14 @@ using namespace qm::test;
 namespace {
 
 struct CFileRead {
-    std::vector<bool> parsed;            // per game
-    std::vector<std::int64_t> offsets;   // where each game started
+    std::vector<bool> parsed; // per game
+    std::vector<std::int64_t> offsets; // where each game started
     long long nodes = 0;
 };
 
 // Reads every game of the stream as qmtool pgn check does; stops after
 // limit games.
-CFileRead readAll(std::istream& in, std::size_t limit = SIZE_MAX,
-                  const std::function<void(CGame&)>& each = nullptr)
+CFileRead readAll(std::istream& in, std::size_t limit = SIZE_MAX, const std::function<void(CGame&)>& each = nullptr)
 {
     CFileRead r;
     if (limit == 0)
@@ -57,7 +56,10 @@ std::vector<std::int64_t> scanAll(std::istream& in)
     return offsets;
 }
 
-std::string fixture(const char* name) { return std::string(QM_TEST_SOURCE_DIR) + "/fixtures/" + name; }
+std::string fixture(const char* name)
+{
+    return std::string(QM_TEST_SOURCE_DIR) + "/fixtures/" + name;
+}
 
 // A written game read back must give the same tree.
 void expectRoundTrip(CGame& game)
@@ -127,26 +129,26 @@ TEST(PgnFiles, SharedFixturesReadWithoutCrashing)
     // Files with games that must fail, as (games read, games parsed); every
     // game of every other file must parse.
     const std::map<std::string, std::pair<int, int>> expected = {
-        {"chesslib-err.pgn", {1, 0}},                  // 46... Kg2 is no legal move
-        {"chesslib-z0.pgn", {1, 0}},                   // null move Z0
-        {"disservin-black2move.pgn", {1, 0}},          // 1... O-O-O with a queen on d8
-        {"disservin-corrupted.pgn", {1, 0}},           // cut off inside the move "Kx"
-        {"mliebelt-sampleGameThrow.pgn", {1, 0}},      // German piece letter Sf3
-        {"pgnextract-nested-comment.pgn", {1, 0}},     // braces do not nest
-        {"pgnextract-test-allownullmoves.pgn", {2, 0}},   // null moves "--"
-        {"pgnextract-test-promotion-in.pgn", {8, 0}},  // long forms with a promotion letter
-        {"pychess-atomic.pgn", {10, 1}},               // atomic chess
-        {"pychess-badpgn.pgn", {1, 0}},                // garbage
-        {"pychess-chess960rwch.pgn", {20, 7}},         // Chess960 castling
-        {"pychess-sittuyin.pgn", {3, 0}},              // sittuyin
-        {"pychess-zh.pgn", {83, 3}},                   // crazyhouse drops
-        {"pythonchess-anastasian-lewis.pgn", {1, 0}},  // null move Z0
-        {"pythonchess-antichess-programfox.pgn", {2, 0}},   // antichess
-        {"pythonchess-cutechess-fischerrandom.pgn", {4, 2}},   // Chess960 castling
-        {"pythonchess-knightvuillaume-jannlee-zh-lichess.pgn", {1, 0}},   // crazyhouse
-        {"pythonchess-saturs-jannlee-zh-lichess.pgn", {1, 0}},   // crazyhouse
+        {"chesslib-err.pgn", {1, 0}}, // 46... Kg2 is no legal move
+        {"chesslib-z0.pgn", {1, 0}}, // null move Z0
+        {"disservin-black2move.pgn", {1, 0}}, // 1... O-O-O with a queen on d8
+        {"disservin-corrupted.pgn", {1, 0}}, // cut off inside the move "Kx"
+        {"mliebelt-sampleGameThrow.pgn", {1, 0}}, // German piece letter Sf3
+        {"pgnextract-nested-comment.pgn", {1, 0}}, // braces do not nest
+        {"pgnextract-test-allownullmoves.pgn", {2, 0}}, // null moves "--"
+        {"pgnextract-test-promotion-in.pgn", {8, 0}}, // long forms with a promotion letter
+        {"pychess-atomic.pgn", {10, 1}}, // atomic chess
+        {"pychess-badpgn.pgn", {1, 0}}, // garbage
+        {"pychess-chess960rwch.pgn", {20, 7}}, // Chess960 castling
+        {"pychess-sittuyin.pgn", {3, 0}}, // sittuyin
+        {"pychess-zh.pgn", {83, 3}}, // crazyhouse drops
+        {"pythonchess-anastasian-lewis.pgn", {1, 0}}, // null move Z0
+        {"pythonchess-antichess-programfox.pgn", {2, 0}}, // antichess
+        {"pythonchess-cutechess-fischerrandom.pgn", {4, 2}}, // Chess960 castling
+        {"pythonchess-knightvuillaume-jannlee-zh-lichess.pgn", {1, 0}}, // crazyhouse
+        {"pythonchess-saturs-jannlee-zh-lichess.pgn", {1, 0}}, // crazyhouse
         {"pigchess-Stein.pgn", {699, 699}},
-        {"chesslib-Morphy_UTF8.pgn", {211, 211}},      // the byte-order mark hides no game
+        {"chesslib-Morphy_UTF8.pgn", {211, 211}}, // the byte-order mark hides no game
     };
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {

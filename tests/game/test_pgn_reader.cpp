@@ -44,38 +44,28 @@ TEST(PgnReader, Movetext)
 {
     struct Case {
         const char* text;
-        const char* moves;   // as written back on one line
+        const char* moves; // as written back on one line
     };
     const Case cases[] = {
-        {"1. e4 e5 2. Nf3 *", "1. e4 e5 2. Nf3 *"},
-        {"12.e4 12. e5 12... Nf3", "1. e4 e5 2. Nf3 *"},
-        {"1.e4 e5 2.Nf3", "1. e4 e5 2. Nf3 *"},
-        {"e4 e5 Nf3", "1. e4 e5 2. Nf3 *"},
-        {"1. e4!? e5 2. Nf3+! *", "1. e4 $5 e5 2. Nf3+ $1 *"},
-        {"1. e4 $1 $3 *", "1. e4 $3 *"},
-        {"1. e4 $ *", "1. e4 *"},
-        {"1. e4 $300 *", "1. e4 $44 *"},
+        {"1. e4 e5 2. Nf3 *", "1. e4 e5 2. Nf3 *"}, {"12.e4 12. e5 12... Nf3", "1. e4 e5 2. Nf3 *"},
+        {"1.e4 e5 2.Nf3", "1. e4 e5 2. Nf3 *"}, {"e4 e5 Nf3", "1. e4 e5 2. Nf3 *"},
+        {"1. e4!? e5 2. Nf3+! *", "1. e4 $5 e5 2. Nf3+ $1 *"}, {"1. e4 $1 $3 *", "1. e4 $3 *"},
+        {"1. e4 $ *", "1. e4 *"}, {"1. e4 $300 *", "1. e4 $44 *"},
         {"1. e4 (1. d4) 1... e5 *", "1. e4 (1. d4) 1.. e5 *"},
         {"1. e4 e5 (1... c5 2. Nf3) 2. Nf3 Nc6 3. Nxe5 *", "1. e4 e5 (1.. c5 2. Nf3) 2. Nf3 Nc6 3. Nxe5 *"},
         {"1. e4 (1. e4 c5) e5 *", "1. e4 c5 (1.. e5) *"},
         {"1. e4 (1. d4 (1. c4) d5) e5 *", "1. e4 (1. d4 d5) (1. c4) 1.. e5 *"},
         {"1. e4 {A} {B} e5 *", "1. e4 {B} e5 *"},
         {"1. e4 e5 ({Alternative} 1... c5) *", "1. e4 {Alternative} e5 (1.. c5) *"},
-        {"1. e4 {multi\nline} *", "1. e4 {multi line} *"},
-        {"1. e4 {} 0-1", "1. e4 *"},
+        {"1. e4 {multi\nline} *", "1. e4 {multi line} *"}, {"1. e4 {} 0-1", "1. e4 *"},
         {"1. e4 e5 {draw agreed} {really} 1/2-1/2", "1. e4 e5 {really} *"},
-        {"1. e4 e5 (1... c5) {x} 1-0", "1. e4 e5 {x} (1.. c5) *"},
-        {"1. e4 * 1... e5 2. Nf3", "1. e4 *"},
-        {"1. e4 e5 2.", "1. e4 e5 *"},
-        {"b3 {good?} $1 {some think so} $2 {others not} *", "1. b3 $2 {others not} *"},
-        {"1. e4 ; rest of line e5\n e6 *", "1. e4 e6 *"},
-        {"1. e4\n% escape line e5\ne6 *", "1. e4 e6 *"},
-        {"1. e4 {a ; b} *", "1. e4 {a ; b} *"},
-        {"1. e4, e5; \n2. Nf3 & *", "1. e4 e5 2. Nf3 *"},
-        {"1. e4 \xe2\x80\x93 e5 *", "1. e4 e5 *"},
-        {"1. e2e4 Ng8f6 2. Pd4 *", "1. e2e4 Ng8f6 2. Pd4 *"},
+        {"1. e4 e5 (1... c5) {x} 1-0", "1. e4 e5 {x} (1.. c5) *"}, {"1. e4 * 1... e5 2. Nf3", "1. e4 *"},
+        {"1. e4 e5 2.", "1. e4 e5 *"}, {"b3 {good?} $1 {some think so} $2 {others not} *", "1. b3 $2 {others not} *"},
+        {"1. e4 ; rest of line e5\n e6 *", "1. e4 e6 *"}, {"1. e4\n% escape line e5\ne6 *", "1. e4 e6 *"},
+        {"1. e4 {a ; b} *", "1. e4 {a ; b} *"}, {"1. e4, e5; \n2. Nf3 & *", "1. e4 e5 2. Nf3 *"},
+        {"1. e4 \xe2\x80\x93 e5 *", "1. e4 e5 *"}, {"1. e2e4 Ng8f6 2. Pd4 *", "1. e2e4 Ng8f6 2. Pd4 *"},
         {"1. !e4 *", "1. e4 $1 *"},
-        {"1. e4 e5 2. Nf?-3 *", "1. e4 e5 2. Nf3 $2 *"},   // text after the glyph: the SAN is written anew
+        {"1. e4 e5 2. Nf?-3 *", "1. e4 e5 2. Nf3 $2 *"}, // text after the glyph: the SAN is written anew
     };
     for (const Case& c : cases) {
         ReadResult r = readText(c.text);

@@ -49,9 +49,10 @@ TEST(PgnWriter, TagSection)
     g.setTag("Annotator", "line\r\nbreak");
     g.setResult("");
     const std::string text = g.toText();
-    EXPECT_EQ(text, "[Event \"\"]\r\n[Site \"\"]\r\n[Date \"\"]\r\n[Round \"\"]\r\n"
-                    "[White \"Say \\\"hi\\\" \\\\ bye\"]\r\n[Black \"\"]\r\n[Result \"\"]\r\n"
-                    "[ECO \"C65\"]\r\n[Annotator \"line  break\"]\r\n\r\n*\r\n\r\n");
+    EXPECT_EQ(text,
+        "[Event \"\"]\r\n[Site \"\"]\r\n[Date \"\"]\r\n[Round \"\"]\r\n"
+        "[White \"Say \\\"hi\\\" \\\\ bye\"]\r\n[Black \"\"]\r\n[Result \"\"]\r\n"
+        "[ECO \"C65\"]\r\n[Annotator \"line  break\"]\r\n\r\n*\r\n\r\n");
 }
 
 TEST(PgnWriter, Movetext)
@@ -105,14 +106,14 @@ TEST(PgnWriter, Nags)
 TEST(PgnWriter, MoveNumbers)
 {
     {
-        CGame g;   // a black move after a variation gets its number
+        CGame g; // a black move after a variation gets its number
         CGameNode& root = newRoot(g);
         addMove(addMove(root, "e4"), "e5");
         addMove(root, "d4");
         EXPECT_EQ(movetext(g), "1. e4 (1. d4) 1.. e5 *\r\n\r\n");
     }
     {
-        CGame g;   // start with black to move at move 23
+        CGame g; // start with black to move at move 23
         addLine(newRoot(g, rootPly(23, 1)), {"Kf7", "Ke2"});
         EXPECT_EQ(movetext(g), "23.. Kf7 24. Ke2 *\r\n\r\n");
     }
@@ -124,12 +125,9 @@ TEST(PgnWriter, ResultComesFromTheResultTag)
         const char* tag;
         const char* ending;
     };
-    const Case cases[] = {{"1/2-1/2", "1. e4 1/2-1/2\r\n\r\n"},
-                          {"", "1. e4 *\r\n\r\n"},
-                          {"0-1", "1. e4 0-1\r\n\r\n"},
-                          // anything else would not read back as a termination
-                          {"1-0 (forfeit)", "1. e4 *\r\n\r\n"},
-                          {"?", "1. e4 *\r\n\r\n"}};
+    const Case cases[] = {{"1/2-1/2", "1. e4 1/2-1/2\r\n\r\n"}, {"", "1. e4 *\r\n\r\n"}, {"0-1", "1. e4 0-1\r\n\r\n"},
+        // anything else would not read back as a termination
+        {"1-0 (forfeit)", "1. e4 *\r\n\r\n"}, {"?", "1. e4 *\r\n\r\n"}};
     for (const Case& c : cases) {
         CGame g;
         addMove(newRoot(g), "e4");
@@ -153,7 +151,7 @@ TEST(PgnWriter, Comments)
         addMove(newRoot(g), "e4", c.comment);
         EXPECT_EQ(movetext(g), c.expected) << c.comment;
     }
-    CGame g;   // the root's comment is never written
+    CGame g; // the root's comment is never written
     CGameNode& root = newRoot(g);
     root.comment = "Opening";
     addMove(root, "e4");
@@ -180,7 +178,7 @@ TEST(PgnWriter, LineBreaking)
         ASSERT_NE(e, std::string::npos);
         const std::string line = text.substr(start, e - start);
         if (line.find(std::string(40, 'x')) != std::string::npos)
-            sawLongWord = true;   // words are never split, a long one stands alone
+            sawLongWord = true; // words are never split, a long one stands alone
         else
             longest = std::max(longest, int(line.size()));
         EXPECT_TRUE(line.empty() || line[0] != ' ') << "line starts with a blank: " << line;
@@ -226,7 +224,8 @@ TEST(PgnWriter, TextSpansFindTheirNodes)
         EXPECT_EQ(g.findNodeAtTextOffset(n.textEnd), &n);
     });
     const CGameNode* bb5 = root->child(0)->child(0)->child(0)->child(0)->child(0);
-    const std::string bb5Text = text.substr(std::size_t(bb5->textStart), std::size_t(bb5->textEnd - bb5->textStart + 1));
+    const std::string bb5Text
+        = text.substr(std::size_t(bb5->textStart), std::size_t(bb5->textEnd - bb5->textStart + 1));
     EXPECT_EQ(bb5Text, "3. Bb5 {Spanish}");
 }
 

@@ -23,8 +23,8 @@ void put32(std::vector<std::uint8_t>& b, std::uint32_t v)
 
 // A BMP file with a 40-byte header; rows are given top-down as palette
 // indices (bits <= 8) or as colours (24 bits), and written in the file's order.
-std::vector<std::uint8_t> makeBmp(int bits, const std::vector<std::vector<std::uint32_t>>& rows,
-                                  bool topDown, const std::vector<Rgb>& palette = {})
+std::vector<std::uint8_t> makeBmp(
+    int bits, const std::vector<std::vector<std::uint32_t>>& rows, bool topDown, const std::vector<Rgb>& palette = {})
 {
     const int w = static_cast<int>(rows[0].size()), h = static_cast<int>(rows.size());
     const int rowBytes = ((w * bits + 31) / 32) * 4;
@@ -99,9 +99,9 @@ TEST(BitmapBmp, RefusesBrokenFilesWithReason)
     auto truncated = good;
     truncated.resize(good.size() - 4);
     auto huge = good;
-    huge[18] = 0xFF, huge[19] = 0xFF, huge[20] = 0xFF, huge[21] = 0x7F;  // width 2^31 - 1
+    huge[18] = 0xFF, huge[19] = 0xFF, huge[20] = 0xFF, huge[21] = 0x7F; // width 2^31 - 1
     auto rle = good;
-    rle[30] = 1;  // BI_RLE8
+    rle[30] = 1; // BI_RLE8
     auto depth16 = good;
     depth16[28] = 16;
     auto zeroWidth = good;
@@ -112,8 +112,12 @@ TEST(BitmapBmp, RefusesBrokenFilesWithReason)
         const char* name;
         std::vector<std::uint8_t> bytes;
     } cases[] = {
-        {"truncated pixels", truncated}, {"huge width", huge},          {"compressed", rle},
-        {"16 bits", depth16},            {"zero width", zeroWidth},     {"offset past end", farOffset},
+        {"truncated pixels", truncated},
+        {"huge width", huge},
+        {"compressed", rle},
+        {"16 bits", depth16},
+        {"zero width", zeroWidth},
+        {"offset past end", farOffset},
         {"header only", std::vector<std::uint8_t>(good.begin(), good.begin() + 20)},
         {"not an image", {'G', 'I', 'F', '8'}},
         {"empty", {}},
@@ -163,12 +167,11 @@ TEST_F(BitmapFiles, MissingCorruptAndUnwritableFilesFail)
 TEST_F(BitmapFiles, ReadsAlphaAsTransparentKey)
 {
     // A 2 x 1 RGBA PNG: one opaque red pixel, one fully transparent pixel.
-    static const std::uint8_t png[] = {
-        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52,
-        0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0xf4, 0x22, 0x7f,
-        0x8a, 0x00, 0x00, 0x00, 0x0f, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0xf8, 0xcf, 0xc0, 0x00,
-        0x44, 0x0c, 0x0c, 0x00, 0x0c, 0xfc, 0x01, 0xff, 0xe5, 0x86, 0xa8, 0xd2, 0x00, 0x00, 0x00, 0x00,
-        0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    static const std::uint8_t png[]
+        = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+            0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0xf4, 0x22, 0x7f, 0x8a, 0x00, 0x00, 0x00,
+            0x0f, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x44, 0x0c, 0x0c, 0x00, 0x0c, 0xfc,
+            0x01, 0xff, 0xe5, 0x86, 0xa8, 0xd2, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
     std::string error;
     auto b = CBitmap::loadFromMemory(png, sizeof png, &error);
     ASSERT_TRUE(b) << error;

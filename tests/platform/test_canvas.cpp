@@ -1,5 +1,5 @@
-#include "platform/Canvas.h"
 #include "CanvasText.h"
+#include "platform/Canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,10 @@ struct ShapeCase {
     const char* name;
     std::function<void(CCanvas&)> draw;
     Rgb ink;
-    std::vector<std::string> rows;  // the 8 x 8 top-left corner after drawing
+    std::vector<std::string> rows; // the 8 x 8 top-left corner after drawing
 };
 
-class ShapeTest : public testing::TestWithParam<ShapeCase> {};
+class ShapeTest : public testing::TestWithParam<ShapeCase> { };
 
 TEST_P(ShapeTest, DrawsExactPixels)
 {
@@ -30,102 +30,108 @@ TEST_P(ShapeTest, DrawsExactPixels)
 }
 
 const ShapeCase shapeCases[] = {
-    {"FillRectExcludesRightAndBottom", [](CCanvas& c) { c.fillRect({1, 1, 4, 3}, Red); }, Red,
-     {"........", ".###....", ".###....", "........", "........", "........", "........", "........"}},
-    {"FillRectClipsToSurface", [](CCanvas& c) { c.fillRect({-3, -3, 2, 2}, Red); }, Red,
-     {"##......", "##......", "........", "........", "........", "........", "........", "........"}},
+    {"FillRectExcludesRightAndBottom",
+        [](CCanvas& c) {
+            c.fillRect({1, 1, 4, 3}, Red);
+        },
+        Red, {"........", ".###....", ".###....", "........", "........", "........", "........", "........"}},
+    {"FillRectClipsToSurface",
+        [](CCanvas& c) {
+            c.fillRect({-3, -3, 2, 2}, Red);
+        },
+        Red, {"##......", "##......", "........", "........", "........", "........", "........", "........"}},
     {"FillRectClipsToClip",
-     [](CCanvas& c) {
-         c.setClip({2, 2, 4, 4});
-         c.fillRect({0, 0, 8, 8}, Red);
-     },
-     Red, {"........", "........", "..##....", "..##....", "........", "........", "........", "........"}},
+        [](CCanvas& c) {
+            c.setClip({2, 2, 4, 4});
+            c.fillRect({0, 0, 8, 8}, Red);
+        },
+        Red, {"........", "........", "..##....", "..##....", "........", "........", "........", "........"}},
     {"LineLeavesOutEndPoint",
-     [](CCanvas& c) {
-         c.setPen({Red, 1});
-         c.line({0, 0}, {5, 0});
-     },
-     Red, {"#####...", "........", "........", "........", "........", "........", "........", "........"}},
+        [](CCanvas& c) {
+            c.setPen({Red, 1});
+            c.line({0, 0}, {5, 0});
+        },
+        Red, {"#####...", "........", "........", "........", "........", "........", "........", "........"}},
     {"DiagonalLine",
-     [](CCanvas& c) {
-         c.setPen({Red, 1});
-         c.line({0, 0}, {4, 4});
-     },
-     Red, {"#.......", ".#......", "..#.....", "...#....", "........", "........", "........", "........"}},
+        [](CCanvas& c) {
+            c.setPen({Red, 1});
+            c.line({0, 0}, {4, 4});
+        },
+        Red, {"#.......", ".#......", "..#.....", "...#....", "........", "........", "........", "........"}},
     {"WidePenStampsSquare",
-     [](CCanvas& c) {
-         c.setPen({Red, 2});
-         c.line({1, 1}, {1, 4});
-     },
-     Red, {"........", ".##.....", ".##.....", ".##.....", ".##.....", "........", "........", "........"}},
+        [](CCanvas& c) {
+            c.setPen({Red, 2});
+            c.line({1, 1}, {1, 4});
+        },
+        Red, {"........", ".##.....", ".##.....", ".##.....", ".##.....", "........", "........", "........"}},
     {"NullPenDrawsNoLine",
-     [](CCanvas& c) {
-         c.setPen(Pen::null());
-         c.line({0, 0}, {7, 7});
-     },
-     RgbBlack, {"........", "........", "........", "........", "........", "........", "........", "........"}},
+        [](CCanvas& c) {
+            c.setPen(Pen::null());
+            c.line({0, 0}, {7, 7});
+        },
+        RgbBlack, {"........", "........", "........", "........", "........", "........", "........", "........"}},
     {"RectangleOutlineInside",
-     [](CCanvas& c) {
-         c.setPen({Red, 1});
-         c.rectangle({1, 1, 6, 5});
-     },
-     Red, {"........", ".#####..", ".#...#..", ".#...#..", ".#####..", "........", "........", "........"}},
+        [](CCanvas& c) {
+            c.setPen({Red, 1});
+            c.rectangle({1, 1, 6, 5});
+        },
+        Red, {"........", ".#####..", ".#...#..", ".#...#..", ".#####..", "........", "........", "........"}},
     {"RectangleBrushFillsInside",
-     [](CCanvas& c) {
-         c.setBrush({Red});
-         c.rectangle({1, 1, 6, 5});
-     },
-     Red, {"........", "........", "..###...", "..###...", "........", "........", "........", "........"}},
+        [](CCanvas& c) {
+            c.setBrush({Red});
+            c.rectangle({1, 1, 6, 5});
+        },
+        Red, {"........", "........", "..###...", "..###...", "........", "........", "........", "........"}},
     {"RectangleWithoutPenFillsAll",
-     [](CCanvas& c) {
-         c.setPen(Pen::null());
-         c.setBrush({Red});
-         c.rectangle({1, 1, 4, 3});
-     },
-     Red, {"........", ".###....", ".###....", "........", "........", "........", "........", "........"}},
+        [](CCanvas& c) {
+            c.setPen(Pen::null());
+            c.setBrush({Red});
+            c.rectangle({1, 1, 4, 3});
+        },
+        Red, {"........", ".###....", ".###....", "........", "........", "........", "........", "........"}},
     {"EllipseFillByPixelCentres",
-     [](CCanvas& c) {
-         c.setPen(Pen::null());
-         c.setBrush({Yellow});
-         c.ellipse({0, 0, 8, 8});
-     },
-     Yellow, {"..####..", ".######.", "########", "########", "########", "########", ".######.", "..####.."}},
+        [](CCanvas& c) {
+            c.setPen(Pen::null());
+            c.setBrush({Yellow});
+            c.ellipse({0, 0, 8, 8});
+        },
+        Yellow, {"..####..", ".######.", "########", "########", "########", "########", ".######.", "..####.."}},
     {"EllipseOutlineRing",
-     [](CCanvas& c) {
-         c.setPen({Red, 1});
-         c.setBrush(Brush::null());
-         c.ellipse({0, 0, 8, 8});
-     },
-     Red, {"..####..", ".#....#.", "#......#", "#......#", "#......#", "#......#", ".#....#.", "..####.."}},
+        [](CCanvas& c) {
+            c.setPen({Red, 1});
+            c.setBrush(Brush::null());
+            c.ellipse({0, 0, 8, 8});
+        },
+        Red, {"..####..", ".#....#.", "#......#", "#......#", "#......#", "#......#", ".#....#.", "..####.."}},
     {"TriangleEvenOddFill",
-     [](CCanvas& c) {
-         c.setPen(Pen::null());
-         c.setBrush({Red});
-         const Point pts[] = {{0, 0}, {8, 0}, {0, 8}};
-         c.polygon(pts);
-     },
-     Red, {"#######.", "######..", "#####...", "####....", "###.....", "##......", "#.......", "........"}},
+        [](CCanvas& c) {
+            c.setPen(Pen::null());
+            c.setBrush({Red});
+            const Point pts[] = {{0, 0}, {8, 0}, {0, 8}};
+            c.polygon(pts);
+        },
+        Red, {"#######.", "######..", "#####...", "####....", "###.....", "##......", "#.......", "........"}},
     {"PolygonOutlineClosesShape",
-     [](CCanvas& c) {
-         c.setPen({Red, 1});
-         c.setBrush(Brush::null());
-         const Point pts[] = {{1, 1}, {5, 1}, {5, 5}, {1, 5}};
-         c.polygon(pts);
-     },
-     Red, {"........", ".#####..", ".#...#..", ".#...#..", ".#...#..", ".#####..", "........", "........"}},
+        [](CCanvas& c) {
+            c.setPen({Red, 1});
+            c.setBrush(Brush::null());
+            const Point pts[] = {{1, 1}, {5, 1}, {5, 5}, {1, 5}};
+            c.polygon(pts);
+        },
+        Red, {"........", ".#####..", ".#...#..", ".#...#..", ".#...#..", ".#####..", "........", "........"}},
     {"SelfIntersectingPolygonLeavesCentreEmpty",
-     [](CCanvas& c) {
-         c.setPen(Pen::null());
-         c.setBrush({Red});
-         // Two overlapping squares traced as one outline: the overlap is outside (even-odd).
-         const Point pts[] = {{0, 0}, {4, 0}, {4, 4}, {2, 4}, {2, 2}, {6, 2}, {6, 6}, {0, 6}, {0, 0}};
-         c.polygon(pts);
-     },
-     Red, {"####....", "####....", "##..##..", "##..##..", "######..", "######..", "........", "........"}},
+        [](CCanvas& c) {
+            c.setPen(Pen::null());
+            c.setBrush({Red});
+            // Two overlapping squares traced as one outline: the overlap is outside (even-odd).
+            const Point pts[] = {{0, 0}, {4, 0}, {4, 4}, {2, 4}, {2, 2}, {6, 2}, {6, 6}, {0, 6}, {0, 0}};
+            c.polygon(pts);
+        },
+        Red, {"####....", "####....", "##..##..", "##..##..", "######..", "######..", "........", "........"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Canvas, ShapeTest, testing::ValuesIn(shapeCases),
-                         [](const testing::TestParamInfo<ShapeCase>& i) { return i.param.name; });
+    [](const testing::TestParamInfo<ShapeCase>& i) { return i.param.name; });
 
 TEST(CanvasEllipse, IsSymmetricInOddAndEvenBoxes)
 {
@@ -155,7 +161,7 @@ TEST(CanvasBlit, CopiesClipsAndKeys)
         Point dest;
         Rect source;
         bool transparent;
-        std::vector<std::string> rows;  // '#' = red from the source
+        std::vector<std::string> rows; // '#' = red from the source
     } cases[] = {
         {"plain", {1, 1}, {0, 0, 4, 2}, false, {"......", ".#.##.", ".##.#.", "......"}},
         {"keyed", {1, 1}, {0, 0, 4, 2}, true, {"......", ".#.##.", ".##.#.", "......"}},

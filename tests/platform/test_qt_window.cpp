@@ -42,18 +42,18 @@ class Handler final : public IWindowHandler {
 public:
     std::vector<int> commands;
     std::vector<std::pair<int, bool>> drawn;
-    void onPaint(CCanvas&, const Rect&) override {}
-    void onPointerDown(Point) override {}
-    void onPointerMove(Point) override {}
-    void onPointerUp(Point) override {}
-    void onHold(Point) override {}
+    void onPaint(CCanvas&, const Rect&) override { }
+    void onPointerDown(Point) override { }
+    void onPointerMove(Point) override { }
+    void onPointerUp(Point) override { }
+    void onHold(Point) override { }
     void onCommand(int id) override { commands.push_back(id); }
     bool onKey(Key) override { return false; }
-    void onSize(Size) override {}
-    void onActivate(bool) override {}
-    void onHelp() override {}
-    void onTimer(int) override {}
-    void onCloseRequest() override {}
+    void onSize(Size) override { }
+    void onActivate(bool) override { }
+    void onHelp() override { }
+    void onTimer(int) override { }
+    void onCloseRequest() override { }
     void onDrawItem(int id, CCanvas& canvas, bool pressed) override
     {
         drawn.emplace_back(id, pressed);
@@ -62,7 +62,8 @@ public:
 };
 
 struct Window {
-    Window() : window({240, 320}, 2, 26, {}, {}, nullptr, 16)
+    Window()
+        : window({240, 320}, 2, 26, {}, {}, nullptr, 16)
     {
         window.setHandler(&handler);
         window.show();
@@ -184,11 +185,10 @@ FormDialog lineForm()
     FormDialog f;
     f.name = "111";
     f.title = "Add line";
-    f.controls = {{K::List, 1012, "Lines:", "", {"1.e4", "1.d4"}, -1},
-                  {K::Field, 1013, "New move:", "1.c4", {}, -1},
-                  {K::Button, 1014, "Add main line", "", {}, -1},
-                  {K::DropDown, 1028, "Change default to", "", {"Ask", "Add line"}, 0},
-                  {K::Button, 1009, "Don't add move", "", {}, -1}};
+    f.controls = {{K::List, 1012, "Lines:", "", {"1.e4", "1.d4"}, -1}, {K::Field, 1013, "New move:", "1.c4", {}, -1},
+        {K::Button, 1014, "Add main line", "", {}, -1},
+        {K::DropDown, 1028, "Change default to", "", {"Ask", "Add line"}, 0},
+        {K::Button, 1009, "Don't add move", "", {}, -1}};
     return f;
 }
 

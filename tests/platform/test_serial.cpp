@@ -196,8 +196,8 @@ TEST(SerialPort, RefusesBadDevicesAndRates)
 {
     Pty pty;
     ASSERT_TRUE(pty.ok());
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("qm_serial_" + std::to_string(::getpid()) + ".txt");
+    const std::filesystem::path file
+        = std::filesystem::temp_directory_path() / ("qm_serial_" + std::to_string(::getpid()) + ".txt");
     std::ofstream(file) << "not a line";
     struct Case {
         std::string device;
@@ -237,8 +237,7 @@ TEST(SerialPort, RefusesBadDevicesAndRates)
 
 TEST(SerialPort, PortNamesMapToDevices)
 {
-    const std::filesystem::path dev =
-        std::filesystem::temp_directory_path() / ("qm_dev_" + std::to_string(::getpid()));
+    const std::filesystem::path dev = std::filesystem::temp_directory_path() / ("qm_dev_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dev);
     for (const char* name : {"ttyUSB1", "ttyACM2", "ttyUSB3", "ttyACM3"})
         std::ofstream(dev / name).put('\n');
@@ -248,14 +247,14 @@ TEST(SerialPort, PortNamesMapToDevices)
         std::optional<std::filesystem::path> device;
     };
     const std::vector<Case> cases = {
-        {"COM0:", "", dev / "ttyUSB0"},          // nothing there: the first default, named in errors
+        {"COM0:", "", dev / "ttyUSB0"}, // nothing there: the first default, named in errors
         {"COM1:", "", dev / "ttyUSB1"},
-        {"COM2:", "", dev / "ttyACM2"},          // only an ACM device there
-        {"COM3:", "", dev / "ttyUSB3"},          // both: USB first
+        {"COM2:", "", dev / "ttyACM2"}, // only an ACM device there
+        {"COM3:", "", dev / "ttyUSB3"}, // both: USB first
         {"com1:", "", dev / "ttyUSB1"},
         {"COM4:", "COM4:=/dev/rfcomm0", "/dev/rfcomm0"},
         {"COM2:", " com2: = /dev/pts/7 ;COM0:=/x", "/dev/pts/7"},
-        {"COM0:", "COM2:=/dev/pts/7;junk;=;COM0:=", dev / "ttyUSB0"},  // broken entries are skipped
+        {"COM0:", "COM2:=/dev/pts/7;junk;=;COM0:=", dev / "ttyUSB0"}, // broken entries are skipped
         {"COM5:", "", std::nullopt},
         {"COM1", "", std::nullopt},
         {"LPT1:", "", std::nullopt},

@@ -24,7 +24,8 @@ namespace {
 using Ms = std::chrono::milliseconds;
 using SteadyClock = std::chrono::steady_clock;
 
-const std::filesystem::path CommittedClips = std::filesystem::path(QM_TEST_SOURCE_DIR) / ".." / ".." / "resources" / "sounds";
+const std::filesystem::path CommittedClips
+    = std::filesystem::path(QM_TEST_SOURCE_DIR) / ".." / ".." / "resources" / "sounds";
 const std::filesystem::path InstalledClips = std::filesystem::path(QM_BINARY_DIR) / "bin" / "sounds";
 
 std::vector<std::uint8_t> fileBytes(const std::filesystem::path& file)
@@ -75,10 +76,7 @@ protected:
             std::this_thread::sleep_for(1ms);
         ASSERT_GE(sink.counts().started, n);
     }
-    static Ms since(SteadyClock::time_point t)
-    {
-        return std::chrono::duration_cast<Ms>(SteadyClock::now() - t);
-    }
+    static Ms since(SteadyClock::time_point t) { return std::chrono::duration_cast<Ms>(SteadyClock::now() - t); }
 
     std::filesystem::path dir;
 };

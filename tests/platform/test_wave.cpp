@@ -29,7 +29,7 @@ void put32(Bytes& b, std::uint32_t v)
 struct Chunk {
     std::string id;
     Bytes body;
-    long declared = -1;  // the size written in the header; -1: the body's size
+    long declared = -1; // the size written in the header; -1: the body's size
 };
 
 // A RIFF/WAVE image of `chunks`, each padded to an even size; `riffDelta` is
@@ -110,19 +110,33 @@ TEST(Wave, ReadsGoodFiles)
         {"8-bit stereo, odd rate", riff({{"fmt ", fmt(1, 2, 7999, 8)}, {"data", samples(10)}}), 2, 7999, 8, 10},
         {"16-bit mono, no samples", riff({{"fmt ", fmt(1, 1, 22050, 16)}, {"data", {}}}), 1, 22050, 16, 0},
         {"other chunks around, odd sizes padded",
-         riff({{"LIST", samples(5)}, {"fmt ", fmt(1, 1, 8000, 8)}, {"fact", samples(4)}, {"data", samples(9)},
-               {"id3 ", samples(3)}}),
-         1, 8000, 8, 9},
+            riff({{"LIST", samples(5)}, {"fmt ", fmt(1, 1, 8000, 8)}, {"fact", samples(4)}, {"data", samples(9)},
+                {"id3 ", samples(3)}}),
+            1, 8000, 8, 9},
         {"format chunk longer than 16 bytes",
-         riff({{"fmt ", [] { Bytes b = fmt(1, 1, 11025, 8); put16(b, 0); return b; }()}, {"data", samples(6)}}), 1,
-         11025, 8, 6},
+            riff({{"fmt ",
+                      [] {
+                          Bytes b = fmt(1, 1, 11025, 8);
+                          put16(b, 0);
+                          return b;
+                      }()},
+                {"data", samples(6)}}),
+            1, 11025, 8, 6},
         {"extensible PCM", riff({{"fmt ", extensible(2, 48000, 16, 1)}, {"data", samples(64)}}), 2, 48000, 16, 64},
         {"trailing bytes after the RIFF chunk",
-         [] { Bytes b = riff({{"fmt ", fmt(1, 1, 11025, 8)}, {"data", samples(4)}}); b.insert(b.end(), 7, 0xEE); return b; }(),
-         1, 11025, 8, 4},
+            [] {
+                Bytes b = riff({{"fmt ", fmt(1, 1, 11025, 8)}, {"data", samples(4)}});
+                b.insert(b.end(), 7, 0xEE);
+                return b;
+            }(),
+            1, 11025, 8, 4},
         {"last pad byte missing",
-         [] { Bytes b = riff({{"fmt ", fmt(1, 1, 11025, 8)}, {"data", samples(5)}}, -1); b.pop_back(); return b; }(),
-         1, 11025, 8, 5},
+            [] {
+                Bytes b = riff({{"fmt ", fmt(1, 1, 11025, 8)}, {"data", samples(5)}}, -1);
+                b.pop_back();
+                return b;
+            }(),
+            1, 11025, 8, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,27 +159,45 @@ TEST(Wave, RefusesBrokenFiles)
     struct Case {
         const char* what;
         Bytes file;
-        const char* reason;  // a word of the error
+        const char* reason; // a word of the error
     };
     const std::vector<Case> cases = {
         {"empty", {}, "not a RIFF/WAVE"},
         {"header only", Bytes{'R', 'I', 'F', 'F', 4, 0, 0}, "not a RIFF/WAVE"},
-        {"big-endian RIFX", [] { Bytes b = riff({}); b[3] = 'X'; return b; }(), "not a RIFF/WAVE"},
+        {"big-endian RIFX",
+            [] {
+                Bytes b = riff({});
+                b[3] = 'X';
+                return b;
+            }(),
+            "not a RIFF/WAVE"},
         {"not WAVE", riff({{"fmt ", fmt(1, 1, 11025, 8)}}, 0, "AVI "), "not a RIFF/WAVE"},
         {"RIFF size past the end", riff({{"fmt ", good8}, {"data", samples(8)}}, 100), "truncated"},
         {"data chunk past the end", riff({{"fmt ", good8}, {"data", samples(8), 9000}}, 0), "truncated"},
         {"data size near 4 GiB", riff({{"fmt ", good8}, {"data", samples(8), 0xFFFFFFF0L}}, 0), "truncated"},
         {"format chunk too short", riff({{"fmt ", Bytes(good8.begin(), good8.begin() + 14)}, {"data", samples(2)}}),
-         "too short"},
+            "too short"},
         {"float samples", riff({{"fmt ", fmt(3, 1, 11025, 32)}, {"data", samples(8)}}), "not PCM"},
         {"compressed", riff({{"fmt ", fmt(0x55, 1, 11025, 0, 1)}, {"data", samples(8)}}), "not PCM"},
         {"extensible float", riff({{"fmt ", extensible(1, 11025, 32, 3)}, {"data", samples(8)}}), "not PCM"},
         {"extensible, short",
-         riff({{"fmt ", [] { Bytes b = extensible(1, 11025, 16, 1); b.resize(30); return b; }()}, {"data", samples(8)}}),
-         "too short"},
+            riff({{"fmt ",
+                      [] {
+                          Bytes b = extensible(1, 11025, 16, 1);
+                          b.resize(30);
+                          return b;
+                      }()},
+                {"data", samples(8)}}),
+            "too short"},
         {"extensible, foreign GUID",
-         riff({{"fmt ", [] { Bytes b = extensible(1, 11025, 16, 1); b[30] ^= 1; return b; }()}, {"data", samples(8)}}),
-         "sub-format"},
+            riff({{"fmt ",
+                      [] {
+                          Bytes b = extensible(1, 11025, 16, 1);
+                          b[30] ^= 1;
+                          return b;
+                      }()},
+                {"data", samples(8)}}),
+            "sub-format"},
         {"no channels", riff({{"fmt ", fmt(1, 0, 11025, 8, 1)}, {"data", samples(8)}}), "channels"},
         {"three channels", riff({{"fmt ", fmt(1, 3, 11025, 8)}, {"data", samples(9)}}), "channels"},
         {"24-bit", riff({{"fmt ", fmt(1, 1, 11025, 24)}, {"data", samples(9)}}), "24-bit"},
@@ -176,7 +208,8 @@ TEST(Wave, RefusesBrokenFiles)
         {"data before format", riff({{"data", samples(8)}, {"fmt ", good8}}), "before the format"},
         {"no data chunk", riff({{"fmt ", good8}, {"LIST", samples(4)}}), "no data chunk"},
         {"no format chunk", riff({{"LIST", samples(4)}}), "no format chunk"},
-        {"data ends inside a frame", riff({{"fmt ", fmt(1, 2, 11025, 16)}, {"data", samples(7)}}), "inside a sample frame"},
+        {"data ends inside a frame", riff({{"fmt ", fmt(1, 2, 11025, 16)}, {"data", samples(7)}}),
+            "inside a sample frame"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -218,8 +251,8 @@ TEST(Wave, WritesWhatItReads)
 
 TEST(Wave, Files)
 {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("qm_wave_" + std::to_string(::getpid()));
+    const std::filesystem::path dir
+        = std::filesystem::temp_directory_path() / ("qm_wave_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     CWave w;
     w.samples = samples(1103);

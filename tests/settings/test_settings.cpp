@@ -239,15 +239,15 @@ TEST_F(SettingsStore, DamagedFileLosesOnlyWhatIsDamaged)
         const char* what;
         std::string text;
         std::int32_t good; // expected value of Good, 0 when unreadable
-        const char* name;  // expected value of Name
-        int kept;          // lines of Good and Name that the clean file keeps
+        const char* name; // expected value of Name
+        int kept; // lines of Good and Name that the clean file keeps
         bool damaged = true; // a copy of the damaged file is kept
     } cases[] = {
         {"intact", good, 42, "Carlsen", 2, false},
         {"cut short in a string", "Good = int 42\nName = string \"Carl", 42, "", 1},
         {"cut short in a number", "Name = string \"Carlsen\"\nGood = int 4", 0, "Carlsen", 1},
-        {"binary junk between", "Good = int 42\n\x00\xff\x13junk\x80\n\x7f\x01 = = int\nName = string \"Carlsen\"\n"s, 42,
-         "Carlsen", 2},
+        {"binary junk between", "Good = int 42\n\x00\xff\x13junk\x80\n\x7f\x01 = = int\nName = string \"Carlsen\"\n"s,
+            42, "Carlsen", 2},
         {"junk glued to a line", "Good = int 42zz\nName = string \"Carlsen\" trailing\n", 0, "", 0},
         {"duplicate names", "Good = int 1\nName = string \"Carlsen\"\nGood = int 42\n", 42, "Carlsen", 2, false},
         {"wrong type", "Good = string \"42\"\nName = string \"Carlsen\"\n", 0, "Carlsen", 2, false},
@@ -255,8 +255,8 @@ TEST_F(SettingsStore, DamagedFileLosesOnlyWhatIsDamaged)
         {"out of range", "Good = int 99999999999\nName = string \"Carlsen\"\n", 0, "Carlsen", 1},
         {"bad escape", "Good = int 42\nName = string \"Carl\\qsen\"\n", 42, "", 1},
         {"windows line ends", "Good = int 42\r\nName = string \"Carlsen\"\r\n", 42, "Carlsen", 2, false},
-        {"comments and blanks", "# hand-edited\n\n   Good   =   int   42  \nName = string \"Carlsen\"\n", 42,
-         "Carlsen", 2, false},
+        {"comments and blanks", "# hand-edited\n\n   Good   =   int   42  \nName = string \"Carlsen\"\n", 42, "Carlsen",
+            2, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -304,7 +304,7 @@ TEST_F(SettingsStore, FirstStartGivesDefaultsAndWritesTheCheckBoxes)
     EXPECT_EQ(loaded.squares, SquareTexture::Cherry);
     EXPECT_EQ(loaded.engineName, "");
     for (const char* name : {"IDC_CBGAMETAGS", "IDC_CBGAMECOMMENTS", "IDC_CBGAMEVARIATIONS", "IDC_CBTAGS",
-                             "IDC_CBCOMMENTS", "IDC_CBVARIATIONS"}) {
+             "IDC_CBCOMMENTS", "IDC_CBVARIATIONS"}) {
         std::int32_t v = 0;
         EXPECT_TRUE(s.getInt(name, v)) << name;
         EXPECT_EQ(v, 1) << name;
@@ -352,10 +352,18 @@ TEST_F(SettingsStore, LoadingRulesForStoredValues)
         std::int32_t code;
         SquareTexture texture;
     } squares[] = {
-        {0, SquareTexture::Brown},       {1, SquareTexture::Slate},     {2, SquareTexture::RedMarble},
-        {3, SquareTexture::GreenMarble}, {4, SquareTexture::BlueMarble}, {5, SquareTexture::Maple},
-        {6, SquareTexture::Cherry},      {7, SquareTexture::Oak},       {8, SquareTexture::BlackMarble},
-        {9, SquareTexture::LightBlueMarble}, {10, SquareTexture::DarkBlueMarble}, {11, SquareTexture::Brown},
+        {0, SquareTexture::Brown},
+        {1, SquareTexture::Slate},
+        {2, SquareTexture::RedMarble},
+        {3, SquareTexture::GreenMarble},
+        {4, SquareTexture::BlueMarble},
+        {5, SquareTexture::Maple},
+        {6, SquareTexture::Cherry},
+        {7, SquareTexture::Oak},
+        {8, SquareTexture::BlackMarble},
+        {9, SquareTexture::LightBlueMarble},
+        {10, SquareTexture::DarkBlueMarble},
+        {11, SquareTexture::Brown},
         {-3, SquareTexture::Brown},
     };
     for (const auto& c : squares) {

@@ -58,8 +58,8 @@ std::unique_ptr<CGame> readGameFile(const std::string& name, std::string& proble
 
 // Opens the database, checks that it has game n (0-based; text is the
 // number as given) and runs action on it; the exit status.
-int withGame(const std::string& file, const std::string& text, std::int64_t n,
-             const std::function<int(CDatabase&)>& action)
+int withGame(
+    const std::string& file, const std::string& text, std::int64_t n, const std::function<int(CDatabase&)>& action)
 {
     CPgnReader reader;
     CDatabase db(reader);
@@ -70,9 +70,9 @@ int withGame(const std::string& file, const std::string& text, std::int64_t n,
     return action(db);
 }
 
-const char* const ListUsage =
-    "db list FILE [--white T] [--black T] [--ignore-colour] [--event T] [--from Y] [--to Y] [--eco T] "
-    "[--result R,...]";
+const char* const ListUsage
+    = "db list FILE [--white T] [--black T] [--ignore-colour] [--event T] [--from Y] [--to Y] [--eco T] "
+      "[--result R,...]";
 
 int runList(const Args& args)
 {
@@ -86,13 +86,13 @@ int runList(const Args& args)
             criteria.ignoreColour = 1;
             continue;
         }
-        std::string* text = option == "--white"   ? &criteria.white
-                            : option == "--black" ? &criteria.black
-                            : option == "--event" ? &criteria.event
-                            : option == "--from"  ? &criteria.yearFrom
-                            : option == "--to"    ? &criteria.yearTo
-                            : option == "--eco"   ? &criteria.eco
-                                                  : nullptr;
+        std::string* text = option == "--white" ? &criteria.white
+            : option == "--black"               ? &criteria.black
+            : option == "--event"               ? &criteria.event
+            : option == "--from"                ? &criteria.yearFrom
+            : option == "--to"                  ? &criteria.yearTo
+            : option == "--eco"                 ? &criteria.eco
+                                                : nullptr;
         if (!text && option != "--result")
             return usageError(ListUsage, "unknown option '" + option + "'");
         if (i + 1 >= args.size())
@@ -202,13 +202,13 @@ void registerCommands_db(Registry& r)
     r.add({"db", "replace"}, "FILE N GAMEFILE", [](const Args& args) {
         std::int64_t n = 0;
         if (args.size() != 3 || !gameNumber(args[1], n))
-            return usageError("db replace FILE N GAMEFILE", "expected a database file, a game number from 1 and a game file");
+            return usageError(
+                "db replace FILE N GAMEFILE", "expected a database file, a game number from 1 and a game file");
         std::string problem;
         auto game = readGameFile(args[2], problem);
         if (!game)
             return failure(problem);
-        return withGame(args[0], args[1], n,
-                        [&](CDatabase& db) { return db.replaceGame(n, *game) ? 0 : failure(db); });
+        return withGame(args[0], args[1], n, [&](CDatabase& db) { return db.replaceGame(n, *game) ? 0 : failure(db); });
     });
 
     r.add({"db", "delete"}, "FILE N", [](const Args& args) {

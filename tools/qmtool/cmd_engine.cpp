@@ -15,16 +15,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
-#include <unistd.h>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <random>
 #include <thread>
+#include <unistd.h>
 
 namespace qmtool {
 
@@ -238,11 +238,10 @@ int engineSearch(const Args& args)
     return 0;
 }
 
-
 // ------------------------------------------------------------------ match
 
-const char* const MatchUsage =
-    "match --engine A --engine B --games N --tc SECONDS+INCREMENT [--book FILE.obk|.bin] [--pgn OUT]";
+const char* const MatchUsage
+    = "match --engine A --engine B --games N --tc SECONDS+INCREMENT [--book FILE.obk|.bin] [--pgn OUT]";
 
 struct MatchEngine {
     std::string label;
@@ -315,11 +314,11 @@ struct GameOutcome {
     std::string reason;
 };
 
-const char* const StatusReason[] = {"", "checkmate", "stalemate", "threefold repetition", "fifty-move rule",
-                                    "insufficient material"};
+const char* const StatusReason[]
+    = {"", "checkmate", "stalemate", "threefold repetition", "fifty-move rule", "insufficient material"};
 
-GameOutcome playGame(MatchEngine& white, MatchEngine& black, const std::vector<std::string>& opening,
-                     long long baseMs, long long incMs, qm::CGame& record)
+GameOutcome playGame(MatchEngine& white, MatchEngine& black, const std::vector<std::string>& opening, long long baseMs,
+    long long incMs, qm::CGame& record)
 {
     qm::CPosition position;
     position.setStartPosition();
@@ -384,8 +383,8 @@ GameOutcome playGame(MatchEngine& white, MatchEngine& black, const std::vector<s
         });
         auto start = std::chrono::steady_clock::now();
         qm::CSearchReport report = mover.host->think(false);
-        long long used =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        long long used
+            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         {
             std::lock_guard<std::mutex> lock(mutex);
             finished = true;
@@ -414,8 +413,8 @@ bool parseTimeControl(const std::string& text, long long& baseMs, long long& inc
     std::size_t plus = text.find('+');
     std::string base = text.substr(0, plus), inc = plus == std::string::npos ? "0" : text.substr(plus + 1);
     auto toMs = [](const std::string& s, long long& out) {
-        if (s.empty() || s.size() > 12 || s.find_first_not_of("0123456789.") != std::string::npos ||
-            std::count(s.begin(), s.end(), '.') > 1 || s == ".")
+        if (s.empty() || s.size() > 12 || s.find_first_not_of("0123456789.") != std::string::npos
+            || std::count(s.begin(), s.end(), '.') > 1 || s == ".")
             return false;
         out = (long long)(std::stod(s) * 1000.0 + 0.5);
         return true;
@@ -485,8 +484,8 @@ int match(const Args& args)
         if (!plugin)
             return 1;
         if (i == 1 && plugin->path() == engines[0].host->plugin().path()) {
-            copy = std::filesystem::temp_directory_path() / ("qmtool-match-" + std::to_string(::getpid()) + "-" +
-                                                            plugin->fileName());
+            copy = std::filesystem::temp_directory_path()
+                / ("qmtool-match-" + std::to_string(::getpid()) + "-" + plugin->fileName());
             std::error_code ec;
             std::filesystem::copy_file(plugin->path(), copy, std::filesystem::copy_options::overwrite_existing, ec);
             qm::LoadFailure failure;
@@ -519,7 +518,7 @@ int match(const Args& args)
         int pointsA2 = g % 2 == 0 ? outcome.whitePoints2 : 2 - outcome.whitePoints2;
         (pointsA2 == 2 ? wins : pointsA2 == 1 ? draws : losses)++;
         std::printf("game %lld: %s - %s %s (%s)\n", g + 1, white.label.c_str(), black.label.c_str(),
-                    outcome.result.c_str(), outcome.reason.c_str());
+            outcome.result.c_str(), outcome.reason.c_str());
         std::fflush(stdout);
         if (pgnOut.is_open()) {
             record.setEvent("qmtool match");
@@ -538,9 +537,8 @@ int match(const Args& args)
     }
     for (MatchEngine& m : engines) {
         m.host->exit();
-        std::printf("%s: %llu nodes in %lld ms, %llu nodes per second\n", m.label.c_str(),
-                    (unsigned long long)m.nodes, m.thinkMs,
-                    (unsigned long long)(m.thinkMs > 0 ? m.nodes * 1000 / std::uint64_t(m.thinkMs) : 0));
+        std::printf("%s: %llu nodes in %lld ms, %llu nodes per second\n", m.label.c_str(), (unsigned long long)m.nodes,
+            m.thinkMs, (unsigned long long)(m.thinkMs > 0 ? m.nodes * 1000 / std::uint64_t(m.thinkMs) : 0));
     }
     for (MatchEngine& m : engines)
         m.host.reset();
@@ -549,7 +547,7 @@ int match(const Args& args)
         std::filesystem::remove(copy, ec);
     }
     std::printf("%s wins %d, draws %d, losses %d, score %.1f/%lld (%.1f %%)\n", engines[0].label.c_str(), wins, draws,
-                losses, wins + draws / 2.0, games, 100.0 * (wins + draws / 2.0) / double(games));
+        losses, wins + draws / 2.0, games, 100.0 * (wins + draws / 2.0) / double(games));
     return 0;
 }
 
@@ -560,7 +558,8 @@ void registerCommands_engine(Registry& r)
     r.add({"engine", "list"}, "", engineList);
     r.add({"engine", "add-uci"}, "NAME [--option NAME=VALUE]... COMMAND...", engineAddUci);
     r.add({"engine", "search"}, "[--engine NAME] [--depth D | --movetime MS] [FEN]", engineSearch);
-    r.add({"match"}, "--engine A --engine B --games N --tc SECONDS+INCREMENT [--book FILE.obk|.bin] [--pgn OUT]", match);
+    r.add(
+        {"match"}, "--engine A --engine B --games N --tc SECONDS+INCREMENT [--book FILE.obk|.bin] [--pgn OUT]", match);
 }
 
 } // namespace qmtool

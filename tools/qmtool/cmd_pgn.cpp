@@ -7,9 +7,9 @@
 #include "game/PgnReader.h"
 
 #include <algorithm>
+#include <any>
 #include <cstdio>
 #include <fstream>
-#include <any>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -53,8 +53,8 @@ bool parseFileArgs(const Args& args, const char* usage, bool widthAllowed, CFile
         if (jobs || (widthAllowed && args[i] == "--width")) {
             long long value = 0;
             if (i + 1 >= args.size() || !parseInt(args[i + 1], 1, jobs ? 64 : 100000, value)) {
-                status = usageError(usage, jobs ? "--jobs needs a number from 1 to 64"
-                                                : "--width needs a number from 1 to 100000");
+                status = usageError(
+                    usage, jobs ? "--jobs needs a number from 1 to 64" : "--width needs a number from 1 to 100000");
                 return false;
             }
             if (jobs)

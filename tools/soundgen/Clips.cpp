@@ -33,8 +33,8 @@ struct Noise {
 // Adds one knock at `at` seconds: the damped modes plus a short burst of
 // low-passed noise for the contact, all scaled by `gain`; `pitch` scales
 // every frequency.
-void knock(std::vector<double>& out, double at, double gain, double pitch, const std::vector<Mode>& modes,
-           std::uint32_t seed)
+void knock(
+    std::vector<double>& out, double at, double gain, double pitch, const std::vector<Mode>& modes, std::uint32_t seed)
 {
     const int first = static_cast<int>(std::lround(at * ClipRate));
     Noise noise{seed};
@@ -57,14 +57,22 @@ void knock(std::vector<double>& out, double at, double gain, double pitch, const
     }
 }
 
-const std::vector<Mode> LightWood = {{1180, 1.0, 0.0075}, {2350, 0.55, 0.0050}, {3420, 0.30, 0.0032}, {620, 0.35, 0.011}};
-const std::vector<Mode> HeavyWood = {{760, 1.0, 0.0120}, {1530, 0.60, 0.0085}, {2610, 0.35, 0.0050}, {410, 0.40, 0.016}};
+const std::vector<Mode> LightWood
+    = {{1180, 1.0, 0.0075}, {2350, 0.55, 0.0050}, {3420, 0.30, 0.0032}, {620, 0.35, 0.011}};
+const std::vector<Mode> HeavyWood
+    = {{760, 1.0, 0.0120}, {1530, 0.60, 0.0085}, {2610, 0.35, 0.0050}, {410, 0.40, 0.016}};
 
 } // namespace
 
-int clipFrames(int number) { return Frames[static_cast<std::size_t>((number - 1) % 4)]; }
+int clipFrames(int number)
+{
+    return Frames[static_cast<std::size_t>((number - 1) % 4)];
+}
 
-std::string clipName(int number) { return "MOVE" + std::to_string(number); }
+std::string clipName(int number)
+{
+    return "MOVE" + std::to_string(number);
+}
 
 qm::CWave makeClip(int number)
 {
@@ -96,7 +104,8 @@ qm::CWave makeClip(int number)
             const std::array<double, 6> at = {0.070, 0.128, 0.175, 0.212, 0.241, 0.262};
             const std::array<double, 6> gain = {0.55, 0.42, 0.32, 0.24, 0.17, 0.11};
             for (std::size_t i = 0; i < at.size(); ++i)
-                knock(v, at[i], gain[i], pitch * (1.25 + 0.04 * double(i)), LightWood, seed + 2 + static_cast<std::uint32_t>(i));
+                knock(v, at[i], gain[i], pitch * (1.25 + 0.04 * double(i)), LightWood,
+                    seed + 2 + static_cast<std::uint32_t>(i));
         }
         peak = 0.9;
         break;
