@@ -42,6 +42,15 @@ struct Fixture {
     CGamesDialog dialog() { return CGamesDialog(db, state, *settings, persistent, "qmautosave.pgn"); }
 };
 
+// Skips the benchmark when the corpus is not there.
+bool corpusMissing(benchmark::State& state)
+{
+    if (std::filesystem::exists(Corpus))
+        return false;
+    state.SkipWithError("no corpus in the shared data");
+    return true;
+}
+
 std::size_t paint(CGamesDialog& d, std::int32_t first)
 {
     std::size_t bytes = 0;
@@ -53,10 +62,8 @@ std::size_t paint(CGamesDialog& d, std::int32_t first)
 
 void BM_OpenToFirstPaintedRows(benchmark::State& state)
 {
-    if (!std::filesystem::exists(Corpus)) {
-        state.SkipWithError("no corpus in the shared data");
+    if (corpusMissing(state))
         return;
-    }
     Fixture f;
     for (auto _ : state) {
         f.db.close();
@@ -72,10 +79,8 @@ BENCHMARK(BM_OpenToFirstPaintedRows)->Unit(benchmark::kMillisecond)->Iterations(
 
 void BM_PageOfRows(benchmark::State& state)
 {
-    if (!std::filesystem::exists(Corpus)) {
-        state.SkipWithError("no corpus in the shared data");
+    if (corpusMissing(state))
         return;
-    }
     Fixture f;
     CGamesDialog d = f.dialog();
     d.begin();
@@ -98,10 +103,8 @@ BENCHMARK(BM_PageOfRows)->Unit(benchmark::kMicrosecond);
 
 void BM_FilterByPlayer(benchmark::State& state)
 {
-    if (!std::filesystem::exists(Corpus)) {
-        state.SkipWithError("no corpus in the shared data");
+    if (corpusMissing(state))
         return;
-    }
     Fixture f;
     CGamesDialog d = f.dialog();
     d.begin();
@@ -132,10 +135,8 @@ BENCHMARK(BM_FilterByPlayer)->Unit(benchmark::kMillisecond);
 // The "Find" page becoming active: the four distinct-value lists.
 void BM_FindPageLists(benchmark::State& state)
 {
-    if (!std::filesystem::exists(Corpus)) {
-        state.SkipWithError("no corpus in the shared data");
+    if (corpusMissing(state))
         return;
-    }
     Fixture f;
     CGamesDialog d = f.dialog();
     d.begin();

@@ -8,7 +8,8 @@
 // position as a FEN setup, the solution line with the defender's best
 // replies up to the end of the combination (a solver's move ends it), and
 // the source game's players, event and year in the tags.
-// qmtool-libs: qm_engine_plugin qm_rules qm_game qm_database
+// qmtool-libs: qm_engine_plugin qm_rules qm_game qm_database qm_platform
+#include "CoordinateMove.h"
 #include "Registry.h"
 
 #include "database/Database.h"
@@ -17,6 +18,7 @@
 #include "game/Game.h"
 #include "game/GameNode.h"
 #include "game/PgnReader.h"
+#include "platform/System.h"
 #include "rules/GameEnd.h"
 #include "rules/Notation.h"
 #include "rules/Position.h"
@@ -58,13 +60,6 @@ constexpr int FirstPly = 12;
 // Plies of the game after a position in which a material swing is looked for.
 constexpr int SwingWindow = 8;
 
-std::string programFolder()
-{
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string(".") : exe.parent_path().string();
-}
-
 bool isMate(int score)
 {
     return score > qm::MateScoreThreshold;
@@ -84,16 +79,6 @@ int materialBalance(const qm::CPosition& position, int colour)
         balance += (qm::isWhitePiece(code) == (colour == qm::White)) ? value : -value;
     }
     return balance;
-}
-
-qm::CMove moveFromCoordinate(qm::CPosition& position, const std::string& text)
-{
-    qm::CMoveList list;
-    position.generateLegalMoves(list);
-    for (qm::CMove m : list)
-        if (qm::writeCoordinate(m) == text)
-            return m;
-    return qm::NoMove;
 }
 
 std::vector<std::string> splitWords(const std::string& text)
@@ -189,12 +174,15 @@ std::unique_ptr<qm::CEnginePlugin> loadDefaultEngine(qm::IDynamicLoader& loader)
     std::unique_ptr<qm::CEnginePlugin> plugin;
     qm::LoadFailure failure;
     std::string tried;
-    if (qm::loadEngineNamed(loader, programFolder(), "", plugin, failure, tried) != qm::LoadResult::Loaded) {
+    if (qm::loadEngineNamed(loader, qm::programFolder().string(), "", plugin, failure, tried)
+        != qm::LoadResult::Loaded) {
         std::fprintf(stderr, "qmtool: %s\n", qm::loadFailureMessage(tried, failure.error).c_str());
         return nullptr;
     }
     return plugin;
 }
+
+constexpr int NoBalance = 2 * qm::MateScore;
 
 struct Uniqueness {
     bool unique = false;
@@ -203,8 +191,9 @@ struct Uniqueness {
 };
 
 // Searches every legal move other than best to depth - 1 after it and
-// stops at the first that comes within the margin of score or keeps a gain
-// over balance. Captures and checks go first: they are the likely rivals.
+// stops at the first that mates, comes within the margin of score, or keeps
+// a gain over balance (NoBalance: not asked). Captures and checks go first:
+// they are the likely rivals.
 Uniqueness checkUnique(
     CDepthSearcher& searcher, const std::string& fen, const std::string& best, int score, int balance, int depth)
 {
@@ -246,7 +235,8 @@ Uniqueness checkUnique(
             u.bestAlternative = value;
             u.alternative = qm::writeCoordinate(m);
         }
-        if (value > score - ClearMargin || value > balance + AlternativeKeeps || isMate(value)) {
+        const bool keeps = balance != NoBalance && value > balance + AlternativeKeeps;
+        if (value > score - ClearMargin || keeps || isMate(value)) {
             u.unique = false;
             return u;
         }
@@ -287,7 +277,7 @@ bool buildLine(CDepthSearcher& searcher, const std::string& fen, SearchResult fi
                 return false;
             pending = more.pv;
         }
-        const qm::CMove m = moveFromCoordinate(position, pending.front());
+        const qm::CMove m = legalMoveFromText(position, pending.front());
         pending.erase(pending.begin());
         if (m == qm::NoMove)
             return false;
@@ -312,7 +302,7 @@ bool buildLine(CDepthSearcher& searcher, const std::string& fen, SearchResult fi
         SearchResult reply = searcher.search(position.writeFen(), std::max(4, depth - 2));
         if (!reply.ok)
             return false;
-        qm::CMove r = moveFromCoordinate(position, reply.best);
+        qm::CMove r = legalMoveFromText(position, reply.best);
         if (r == qm::NoMove)
             return false;
         position.makeMove(r);
@@ -668,9 +658,6 @@ int tacticsCheck(const Args& args)
         }
         const std::string fen = game->getTag("FEN");
         const std::string solution = qm::writeCoordinate(game->root()->child(0)->move);
-        qm::CPosition position;
-        position.setFromFen(fen);
-        const int balance = materialBalance(position, position.sideToMove);
         SearchResult r = searcher.search(fen, int(depth));
         if (!r.ok) {
             fail("the search did not finish");
@@ -680,7 +667,9 @@ int tacticsCheck(const Args& args)
             fail("best move " + r.best + ", stored " + solution);
             continue;
         }
-        Uniqueness u = checkUnique(searcher, fen, r.best, r.score, balance, int(depth));
+        // The balance the gain counted from lies before the position: only
+        // the margin and mates are checked here.
+        Uniqueness u = checkUnique(searcher, fen, r.best, r.score, NoBalance, int(depth));
         if (!u.unique) {
             fail("not unique: " + u.alternative + " scores " + std::to_string(u.bestAlternative) + " against "
                 + std::to_string(r.score));
