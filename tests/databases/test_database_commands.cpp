@@ -4,11 +4,11 @@
 #include "game/Game.h"
 #include "game/PgnReader.h"
 #include "platform/headless/ScriptedDialogs.h"
+#include "platform/headless/ScriptedFileDialogs.h"
 #include "tests/common/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 
@@ -16,20 +16,6 @@ namespace fs = std::filesystem;
 using namespace qm;
 
 namespace {
-
-struct CScriptedFiles : IFileDialogs {
-    std::string chooseFile(const FileDialogSpec& spec) override
-    {
-        asked.push_back(spec);
-        if (answers.empty())
-            return {};
-        std::string a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    std::deque<std::string> answers;
-    std::vector<FileDialogSpec> asked;
-};
 
 struct CHost : IDatabaseCommandsHost {
     CGame* currentGame() override { return game.get(); }
@@ -71,7 +57,7 @@ protected:
     }
     void openGames()
     {
-        files.answers.push_back(games.string());
+        files.pushAnswer(games.string());
         commands.selectDatabase();
     }
     std::vector<std::string> messages() const
@@ -91,7 +77,7 @@ protected:
     CDatabase db{reader};
     CBrowsingState state;
     CScriptedDialogs dialogs;
-    CScriptedFiles files;
+    CScriptedFileDialogs files;
     CHost host;
     CDatabaseCommands commands{db, state, settings, dialogs, files, host, (dir / "qmautosave.pgn").string(), "/prog"};
 };
@@ -144,21 +130,21 @@ TEST_F(Commands, SavingIntoTheCurrentANewAndAChosenDatabase)
     EXPECT_EQ(host.game->getTag("Time"), "");
 
     const fs::path fresh = dir / "new.pgn";
-    files.answers.push_back(fresh.string());
+    files.pushAnswer(fresh.string());
     dialogs.pushAnswer(DialogAnswer::ofControl(SaveDialog::NewDatabase));
     commands.saveGame();
     EXPECT_EQ(whitesIn(fresh), (std::vector<std::string>{"Owner"}));
     EXPECT_EQ(db.fileName(), games.string()); // the current database stays
-    EXPECT_TRUE(files.asked.back().save && files.asked.back().confirmOverwrite);
-    EXPECT_EQ(files.asked.back().title, "New database");
+    EXPECT_TRUE(files.asked().back().save && files.asked().back().confirmOverwrite);
+    EXPECT_EQ(files.asked().back().title, "New database");
 
     // The current database's own file chosen: appended and reloaded.
-    files.answers.push_back(games.string());
+    files.pushAnswer(games.string());
     dialogs.pushAnswer(DialogAnswer::ofControl(SaveDialog::SelectDatabase));
     commands.saveGame();
     EXPECT_EQ(db.entries().size(), 5u);
-    EXPECT_EQ(files.asked.back().title, "Select database");
-    EXPECT_EQ(files.asked.back().startFolder, "/prog");
+    EXPECT_EQ(files.asked().back().title, "Select database");
+    EXPECT_EQ(files.asked().back().startFolder, "/prog");
 }
 
 TEST_F(Commands, SavingWithNoDatabaseAsksForOne)
@@ -166,7 +152,7 @@ TEST_F(Commands, SavingWithNoDatabaseAsksForOne)
     // "Replace game..." tells, then offers the save dialog.
     dialogs.pushAnswer(Answer::Ok);
     dialogs.pushAnswer(DialogAnswer::ofControl(SaveDialog::SelectDatabase));
-    files.answers.push_back(games.string());
+    files.pushAnswer(games.string());
     commands.replaceGame();
     EXPECT_EQ(messages(), (std::vector<std::string>{"No database opened, select a database to append game to first."}));
     EXPECT_EQ(dialogs.formsShown().size(), 1u);
@@ -213,13 +199,13 @@ TEST_F(Commands, ReplacingAGameOfAFileChangedMeanwhileWritesNothing)
 TEST_F(Commands, AFailedWriteIsReported)
 {
     std::ofstream(dir / "plain") << "x";
-    files.answers.push_back((dir / "plain" / "x.pgn").string());
+    files.pushAnswer((dir / "plain" / "x.pgn").string());
     dialogs.pushAnswer(DialogAnswer::ofControl(SaveDialog::SelectDatabase));
     commands.saveGame();
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_NE(messages()[0].find("Could not open for appending"), std::string::npos);
 
-    files.answers.push_back((dir / "plain" / "y.pgn").string());
+    files.pushAnswer((dir / "plain" / "y.pgn").string());
     dialogs.pushAnswer(DialogAnswer::ofControl(SaveDialog::NewDatabase));
     commands.saveGame();
     EXPECT_EQ(messages().back(), "Could not open " + (dir / "plain" / "y.pgn").string() + " ");
@@ -227,7 +213,7 @@ TEST_F(Commands, AFailedWriteIsReported)
 
 TEST_F(Commands, NextAndPreviousWrapAndAskForADatabaseFirst)
 {
-    files.answers.push_back(games.string());
+    files.pushAnswer(games.string());
     EXPECT_TRUE(commands.loadNeighbourGame(+1));
     EXPECT_EQ(messages().front(), "No database opened, please open a database first!");
     EXPECT_EQ(host.game->white(), "W1"); // the first game of the fresh database
@@ -239,7 +225,7 @@ TEST_F(Commands, NextAndPreviousWrapAndAskForADatabaseFirst)
 
     db.close();
     db.setFileName("");
-    files.answers.push_back(games.string());
+    files.pushAnswer(games.string());
     EXPECT_TRUE(commands.loadNeighbourGame(-1));
     EXPECT_EQ(host.game->white(), "W3");
 
@@ -251,7 +237,7 @@ TEST_F(Commands, TheAutosaveFileIsNeverTheDatabaseUsedLast)
 {
     const fs::path autosave = dir / "qmautosave.pgn";
     fs::copy_file(games, autosave);
-    files.answers.push_back(autosave.string());
+    files.pushAnswer(autosave.string());
     commands.selectDatabase();
     EXPECT_EQ(db.entries().size(), 3u);
     std::string recent = "unset";
