@@ -30,8 +30,10 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <pthread.h>
 #include <set>
 #include <thread>
+#include <time.h>
 
 namespace qmtool {
 
@@ -53,7 +55,9 @@ constexpr int AlternativeKeeps = 150;
 constexpr int AlreadyWinning = 300;
 // Longest combination stored, in moves of the solver.
 constexpr int MaxSolverMoves = 8;
-// A search that runs longer than this is abandoned (its position is not used).
+// A search that takes more processor time than this is abandoned (its
+// position is not used). Processor time, not wall-clock time: on a busy
+// machine the same search must give the same answer.
 constexpr long long SearchCapMs = 8000;
 // The opening plies are left out: their tactics are the opening books'.
 constexpr int FirstPly = 12;
@@ -136,11 +140,28 @@ public:
         std::mutex mutex;
         std::condition_variable done;
         bool finished = false, stopped = false;
+        // The engine searches on this thread: its processor clock is the cap's.
+        clockid_t searchClock{};
+        const bool haveClock = ::pthread_getcpuclockid(::pthread_self(), &searchClock) == 0;
+        auto spentMs = [&] {
+            timespec t{};
+            ::clock_gettime(searchClock, &t);
+            return (long long)t.tv_sec * 1000 + t.tv_nsec / 1'000'000;
+        };
+        const long long startMs = haveClock ? spentMs() : 0;
         std::thread watchdog([&] {
             std::unique_lock<std::mutex> lock(mutex);
-            if (!done.wait_for(lock, std::chrono::milliseconds(SearchCapMs), [&] { return finished; })) {
-                stopped = true;
-                m_host.stop();
+            const auto wallStart = std::chrono::steady_clock::now();
+            while (!done.wait_for(lock, std::chrono::milliseconds(100), [&] { return finished; })) {
+                const long long used = haveClock ? spentMs() - startMs
+                                                 : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                     std::chrono::steady_clock::now() - wallStart)
+                                                       .count();
+                if (used > SearchCapMs) {
+                    stopped = true;
+                    m_host.stop();
+                    return;
+                }
             }
         });
         qm::CSearchReport report = m_host.think(false);
