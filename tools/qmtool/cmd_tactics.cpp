@@ -530,6 +530,7 @@ int tacticsMine(const Args& args)
             long long& target = a == "--count" ? o.count
                 : a == "--depth"               ? o.depth
                 : a == "--every"               ? o.every
+                : a == "--from"                ? o.from
                                                : o.seconds;
             const long long maxValue = a == "--depth" ? 30 : 1'000'000'000;
             if (!parseInt(v, a == "--seconds" ? 0 : 1, maxValue, target))
