@@ -1,5 +1,6 @@
 #include "engine/OpeningBook.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -13,93 +14,70 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-struct Node {
-    std::uint8_t flags = 0, move = 0;
-    bool hasSibling() const { return (flags & 2) != 0; }
-    bool hasChildren() const { return (flags & 4) == 0; }
-    int weight() const { return flags >> 3; }
-    int pieceNumber() const { return move & 15; }
-    int moveNumber() const { return (move >> 4) | ((flags & 1) << 4); }
-};
-
-bool samePlacement(const CPosition& a, const CPosition& b)
+// The target's en-passant square as making moves leaves it: only where a
+// pawn of the side to move could take (a FEN may name one regardless).
+Square effectiveEnPassant(const CPosition& p)
 {
-    return std::memcmp(a.board, b.board, sizeof a.board) == 0 && a.sideToMove == b.sideToMove
-        && a.castlingRights == b.castlingRights && a.enPassant == b.enPassant;
+    const Square ep = p.enPassant;
+    if (ep == 0 || !onBoard(ep) || (rankOf(ep) != 2 && rankOf(ep) != 5))
+        return 0;
+    const int pawnSquare = rankOf(ep) == 2 ? ep + 1 : ep - 1;
+    const PieceCode taker = p.sideToMove == White ? WhitePawn : BlackPawn;
+    for (int side : {pawnSquare - 16, pawnSquare + 16})
+        if (onBoard(side) && p.board[side] == taker)
+            return ep;
+    return 0;
 }
 
-// The walk of one file. Recursion is bounded by MaxDepth.
+// The walk of one book for one target. Recursion is bounded by MaxDepth,
+// since the image holds no list deeper.
 class Walker {
 public:
-    Walker(std::FILE* file, const CPosition& target, std::vector<CBookCandidate>& out)
-        : m_file(file)
+    Walker(const CBookImage& image, const CPosition& target, std::vector<CBookCandidate>& out)
+        : m_image(image)
         , m_target(target)
         , m_out(out)
+        , m_targetEnPassant(effectiveEnPassant(target))
     {
         m_scratch.setStartPosition();
     }
 
-    void walkList(int depth)
+    void walkList(std::uint32_t i)
     {
         for (;;) {
-            Node node;
-            if (!read(node))
+            if (i >= m_image.size() || m_budget-- <= 0) {
+                m_ended = true;
                 return;
+            }
+            const CBookNode node = m_image.node(i);
             Square square = m_scratch.nthPiece(node.pieceNumber());
             CMove move = square == NoSquare ? NoMove : m_scratch.nthPieceMove(square, node.moveNumber());
             if (move == NoMove) {
-                if (node.hasChildren())
-                    skipList(depth + 1);
-            } else if (samePlacement(m_scratch, m_target)) {
-                if (int(m_out.size()) < COpeningBook::MaxCandidates)
-                    m_out.push_back({move, node.weight()});
-                if (node.hasChildren())
-                    skipList(depth + 1);
+                // Inconsistent with the position: the node and its subtree are passed over.
+            } else if (atTarget()) {
+                m_out.push_back({move, node.weight()});
+                if (int(m_out.size()) >= COpeningBook::MaxCandidates) {
+                    m_ended = true;
+                    return;
+                }
             } else if (node.hasChildren()) {
                 m_scratch.makeMove(move);
-                if (depth + 1 >= COpeningBook::MaxDepth || !reachable(move))
-                    skipList(depth + 1);
-                else
-                    walkList(depth + 1);
+                if (reachable(move))
+                    walkList(i + 1);
                 m_scratch.unmakeMove();
             }
             if (m_ended || !node.hasSibling())
                 return;
+            i = m_image.subtreeEnd(i);
         }
     }
 
 private:
-    bool read(Node& node)
+    bool atTarget() const
     {
-        if (m_ended)
-            return false;
-        unsigned char bytes[2];
-        if (std::fread(bytes, 1, 2, m_file) != 2) {
-            m_ended = true;
-            return false;
-        }
-        node.flags = bytes[0];
-        node.move = bytes[1];
-        return true;
-    }
-
-    // Reads a sibling list and everything below it.
-    void skipList(int depth)
-    {
-        for (;;) {
-            Node node;
-            if (!read(node))
-                return;
-            if (node.hasChildren()) {
-                if (depth + 1 >= COpeningBook::MaxDepth) {
-                    m_ended = true;
-                    return;
-                }
-                skipList(depth + 1);
-            }
-            if (m_ended || !node.hasSibling())
-                return;
-        }
+        return std::memcmp(m_scratch.board, m_target.board, sizeof m_scratch.board) == 0
+            && m_scratch.sideToMove == m_target.sideToMove && m_scratch.castlingRights == m_target.castlingRights
+            && m_scratch.enPassant == m_targetEnPassant;
     }
 
     // False when the target cannot follow from the scratch position after move.
@@ -115,27 +93,123 @@ private:
         return m_scratch.pieceCount >= m_target.pieceCount;
     }
 
-    std::FILE* m_file;
+    const CBookImage& m_image;
     const CPosition& m_target;
     std::vector<CBookCandidate>& m_out;
+    Square m_targetEnPassant;
     CPosition m_scratch;
+    int m_budget = COpeningBook::MaxDecodedNodes;
     bool m_ended = false;
 };
 
 } // namespace
+
+void CBookImage::clear()
+{
+    m_bytes.clear();
+    m_end.clear();
+    m_usable = 0;
+}
+
+void CBookImage::assign(std::string_view bytes)
+{
+    clear();
+    const std::size_t n = std::min(bytes.size(), COpeningBook::MaxBookBytes) / 2;
+    m_bytes.assign(bytes.begin(), bytes.begin() + std::ptrdiff_t(2 * n));
+    m_end.assign(n, std::uint32_t(n));
+    // One pass: parents whose children's list is still open, innermost last.
+    std::vector<std::uint32_t> open;
+    std::uint32_t usable = std::uint32_t(n);
+    std::uint32_t i = 0;
+    while (i < n) {
+        if (node(i).hasChildren()) {
+            if (open.size() + 1 >= std::size_t(COpeningBook::MaxDepth)) {
+                usable = i;
+                break;
+            }
+            open.push_back(i++);
+            continue;
+        }
+        std::uint32_t last = i;
+        m_end[last] = i + 1;
+        // A node without a sibling closes its list, and so its parent's subtree.
+        while (!node(last).hasSibling() && !open.empty()) {
+            m_end[open.back()] = m_end[last];
+            last = open.back();
+            open.pop_back();
+        }
+        if (!node(last).hasSibling() && open.empty()) {
+            usable = m_end[last]; // the top-level list has ended
+            break;
+        }
+        i = m_end[last];
+    }
+    // Subtrees still open reach the end.
+    for (std::uint32_t parent : open)
+        m_end[parent] = usable;
+    m_usable = usable;
+}
 
 COpeningBook::COpeningBook()
 {
     seed(std::uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()));
 }
 
+void COpeningBook::setPath(std::string path)
+{
+    m_path = std::move(path);
+    m_fromBytes = false;
+    m_loaded = false;
+    m_image.clear();
+}
+
+void COpeningBook::setBytes(std::string_view bytes)
+{
+    m_fromBytes = true;
+    m_loaded = false;
+    m_image.assign(bytes);
+}
+
+bool COpeningBook::refresh()
+{
+    if (m_fromBytes)
+        return true;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // Only a regular file: a folder cannot be read and a FIFO or device
+    // could block or never end.
+    if (m_path.empty() || !fs::is_regular_file(m_path, ec)) {
+        m_loaded = false;
+        m_image.clear();
+        return false;
+    }
+    const std::uintmax_t size = fs::file_size(m_path, ec);
+    const fs::file_time_type time = ec ? fs::file_time_type() : fs::last_write_time(m_path, ec);
+    if (!ec && m_loaded && size == m_loadedSize && time == m_loadedTime)
+        return true;
+    m_loaded = false;
+    m_image.clear();
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(m_path.c_str(), "rb"));
+    if (ec || !file)
+        return false;
+    std::string bytes(std::size_t(std::min<std::uintmax_t>(size, MaxBookBytes)), '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+    if (std::ferror(file.get()))
+        return false;
+    m_image.assign(bytes);
+    m_loaded = true;
+    m_loadedSize = size;
+    m_loadedTime = time;
+    return true;
+}
+
 void COpeningBook::findBookMoves(const CPosition& target)
 {
     m_candidates.clear();
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(m_path.c_str(), "rb"));
-    if (!file)
+    m_readOk = refresh();
+    if (!m_readOk)
         return;
-    Walker walker(file.get(), target, m_candidates);
+    Walker walker(m_image, target, m_candidates);
     walker.walkList(0);
 }
 
