@@ -6,44 +6,11 @@
 
 #include <algorithm>
 #include <any>
-#include <array>
 #include <cmath>
 
 namespace qm {
 
 namespace {
-
-constexpr std::uint64_t splitMix(std::uint64_t& state)
-{
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
-// Fixed keys, so that the same games always give the same book.
-struct ZobristKeys {
-    std::array<std::uint64_t, 128 * 16> cell{};
-    std::array<std::uint64_t, 16> castling{};
-    std::array<std::uint64_t, 128> enPassant{};
-    std::uint64_t blackToMove = 0;
-};
-
-constexpr ZobristKeys makeKeys()
-{
-    ZobristKeys keys;
-    std::uint64_t state = 0x51554C4C4D415253ull;
-    for (auto& k : keys.cell)
-        k = splitMix(state);
-    for (auto& k : keys.castling)
-        k = splitMix(state);
-    for (auto& k : keys.enPassant)
-        k = splitMix(state);
-    keys.blackToMove = splitMix(state);
-    return keys;
-}
-
-constexpr ZobristKeys Keys = makeKeys();
 
 struct MoveStat {
     CMove move;
@@ -140,23 +107,6 @@ int bookWeight(std::uint32_t games, std::uint32_t mostGames, double score)
     const double share = std::sqrt(double(std::min(games, mostGames)) / double(mostGames));
     const double quality = 0.25 + 0.75 * std::clamp(score, 0.0, 1.0);
     return std::clamp(int(std::lround(31.0 * share * quality)), 0, 31);
-}
-
-std::uint64_t bookPositionKey(const CPosition& position)
-{
-    std::uint64_t key = 0;
-    for (int rank = 0; rank < 8; ++rank)
-        for (int file = 0; file < 8; ++file) {
-            const Square s = makeSquare(file, rank);
-            const PieceCode code = position.board[s];
-            if (code != Empty)
-                key ^= Keys.cell[std::size_t(s) * 16 + (code & 15)];
-        }
-    key ^= Keys.castling[position.castlingRights & 15];
-    key ^= Keys.enPassant[position.enPassant & 127];
-    if (position.sideToMove)
-        key ^= Keys.blackToMove;
-    return key;
 }
 
 CBookBuilder::CBookBuilder(BookBuildOptions options)

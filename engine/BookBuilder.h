@@ -41,10 +41,6 @@ BookResult bookResultFromTag(std::string_view result);
 // out of the book.
 int bookWeight(std::uint32_t games, std::uint32_t mostGames, double score);
 
-// Identifies a position as the book compares them: board cells, side to
-// move, castling rights and en-passant square (64-bit Zobrist key).
-std::uint64_t bookPositionKey(const CPosition& position);
-
 struct BookBuildSummary {
     long long positions = 0; // positions that have a list in the tree
     long long nodes = 0; // nodes written
@@ -67,7 +63,8 @@ public:
     // Counts a game from the standard start position; the moves are its main
     // line, each legal in turn. Only the first maxPlies are used.
     void addGame(std::span<const CMove> moves, BookResult result);
-    // Counts one move played in the position with this key (bookPositionKey)
+    // Counts one move played in the position with this key (bookPositionKey,
+    // engine/OpeningBook.h)
     // by white or black in a game with this result.
     void addMove(std::uint64_t positionKey, CMove move, bool byWhite, BookResult result);
 

@@ -249,15 +249,20 @@ std::string nodeBytes(CPosition& position, const char* move, int weight, bool ch
     return out;
 }
 
+// What a lookup finds, through the index; walking the tree finds the same.
 std::vector<std::string> lookupBytes(const std::string& bytes, const CPosition& target)
 {
-    COpeningBook book;
-    book.setBytes(bytes);
-    book.findBookMoves(target);
-    std::vector<std::string> out;
-    for (const CBookCandidate& c : book.candidates())
-        out.push_back(writeCoordinate(c.move) + ":" + std::to_string(c.weight));
-    return out;
+    std::vector<std::string> out[2];
+    for (bool indexed : {true, false}) {
+        COpeningBook book;
+        book.setIndexing(indexed);
+        book.setBytes(bytes);
+        book.findBookMoves(target);
+        for (const CBookCandidate& c : book.candidates())
+            out[indexed].push_back(writeCoordinate(c.move) + ":" + std::to_string(c.weight));
+    }
+    EXPECT_EQ(out[0], out[1]);
+    return out[1];
 }
 
 } // namespace

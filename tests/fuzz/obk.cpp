@@ -1,6 +1,7 @@
 // Any bytes as an ".obk" book, looked up for a position reached by moves the
 // input chooses: the lookup ends, finds exactly what reading the tree node
-// after node finds, and offers only moves of that position.
+// after node finds (through the index and by walking), and offers only moves
+// of that position.
 // fuzz-libs: qm_engine_book qm_rules
 #include "engine/OpeningBook.h"
 
@@ -139,6 +140,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     book.findBookMoves(target);
     const std::vector<CBookCandidate> found = book.candidates();
     if (found != Reference(bytes, target).run())
+        std::abort();
+    // The walk that serves books too large to index finds the same.
+    COpeningBook walked;
+    walked.setIndexing(false);
+    walked.setBytes(bytes);
+    walked.findBookMoves(target);
+    if (walked.candidates() != found)
         std::abort();
     CMoveList pseudo;
     target.generatePseudoLegalMoves(pseudo);
