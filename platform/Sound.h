@@ -2,6 +2,7 @@
 // Sound output: move clips played asynchronously, announcement words synchronously.
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,19 +20,36 @@ public:
     virtual void playDefault() = 0;
 };
 
-// Records what would have been played.
+// Records what would have been played: "clip:NAME", "file:PATH",
+// "default". Safe to call from several threads, as the real sink is.
 class CRecordingSoundSink final : public ISoundSink {
 public:
-    void playClip(std::string_view name) override { m_played.push_back("clip:" + std::string(name)); }
+    void playClip(std::string_view name) override { record("clip:" + std::string(name)); }
     bool playFileSync(const std::filesystem::path& file) override
     {
-        m_played.push_back("file:" + file.string());
+        record("file:" + file.string());
         return std::filesystem::exists(file);
     }
-    void playDefault() override { m_played.push_back("default"); }
-    const std::vector<std::string>& played() const { return m_played; }
+    void playDefault() override { record("default"); }
+    std::vector<std::string> played() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_played;
+    }
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_played.clear();
+    }
 
 private:
+    void record(std::string entry)
+    {
+        std::lock_guard lock(m_mutex);
+        m_played.push_back(std::move(entry));
+    }
+
+    mutable std::mutex m_mutex;
     std::vector<std::string> m_played;
 };
 
