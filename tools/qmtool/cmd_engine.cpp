@@ -1,6 +1,7 @@
 // qmtool engine list | search | add-uci, and qmtool match: the engine
 // plug-ins in the program folder, driven through the plug-in interface.
 // qmtool-libs: qm_engine_plugin qm_engine_book qm_rules qm_game
+#include "CoordinateMove.h"
 #include "Registry.h"
 
 #include "engine/EngineHost.h"
@@ -249,19 +250,6 @@ struct MatchEngine {
     std::uint64_t nodes = 0;
     long long thinkMs = 0;
 };
-
-// The legal move named by coordinate text (case folded), or NoMove.
-qm::CMove legalMoveFromText(qm::CPosition& position, std::string text)
-{
-    for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    qm::CMoveList list;
-    position.generateLegalMoves(list);
-    for (qm::CMove m : list)
-        if (qm::writeCoordinate(m) == text)
-            return m;
-    return qm::NoMove;
-}
 
 // A weighted random walk through a Polyglot or .obk book from the start
 // position ("Good move" choices in an .obk book); the same seed gives the
