@@ -65,14 +65,58 @@ bool dialogAnswerFromText(std::string_view text, DialogAnswer& out)
 bool FormDialog::choose(int id, std::string_view text)
 {
     DialogControl* c = control(id);
-    if (!c || (c->kind != DialogControl::Kind::List && c->kind != DialogControl::Kind::DropDown))
+    if (!c)
         return false;
-    for (std::size_t i = 0; i < c->items.size(); ++i)
-        if (c->items[i] == text) {
-            c->selected = static_cast<int>(i);
-            return true;
+    using K = DialogControl::Kind;
+    switch (c->kind) {
+    case K::List:
+    case K::DropDown:
+    case K::Radio:
+        for (std::size_t i = 0; i < c->items.size(); ++i)
+            if (c->items[i] == text) {
+                c->selected = static_cast<int>(i);
+                if (c->kind == K::Radio)
+                    press(id + static_cast<int>(i));
+                return true;
+            }
+        return false;
+    case K::Check:
+        if (text != "on" && text != "off")
+            return false;
+        if (c->checked != (text == "on")) {
+            c->checked = text == "on";
+            press(id);
         }
+        return true;
+    case K::Edit:
+        c->text = std::string(c->maxLength > 0 ? text.substr(0, std::size_t(c->maxLength)) : text);
+        return true;
+    case K::TextView: {
+        const std::size_t at = c->text.find(text);
+        if (text.empty() || at == std::string::npos)
+            return false;
+        c->selectionStart = static_cast<int>(at);
+        c->selectionEnd = static_cast<int>(at + text.size());
+        if (events)
+            events->onTextTap(*this, id, static_cast<int>(at));
+        return true;
+    }
+    case K::Text:
+    case K::Field:
+    case K::Button:
+        return false;
+    }
     return false;
+}
+
+bool FormDialog::press(int id)
+{
+    if (events)
+        return events->onControl(*this, id);
+    if (id == FormOk || id == FormCancel)
+        return true;
+    const DialogControl* c = control(id);
+    return c && c->kind == DialogControl::Kind::Button;
 }
 
 } // namespace qm

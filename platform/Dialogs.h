@@ -47,14 +47,45 @@ struct DialogAnswer {
 bool dialogAnswerFromText(std::string_view text, DialogAnswer& out);
 
 // One control of a form dialog, laid out top to bottom in the order given.
+// Check: a check button. Radio: a row of radio buttons, one per item; the
+// control's id is the first button's, button i has id + i. Edit: a
+// multi-line field the user writes in. TextView: read-only multi-line text
+// with a scroll bar and a selection that stays visible.
 struct DialogControl {
-    enum class Kind { Text, Field, List, DropDown, Button };
+    enum class Kind { Text, Field, List, DropDown, Button, Check, Radio, Edit, TextView };
     Kind kind = Kind::Text;
     int id = 0;
-    std::string label; // Text: the text; Button: the caption; else the text before the control
-    std::string text; // Field: its read-only text
-    std::vector<std::string> items; // List, DropDown
-    int selected = -1; // List, DropDown: the chosen entry (-1 none), in and out
+    // Text: the text; Button, Check: the caption (a Button's "CAPTION~~TIP"
+    // has a tool tip); else the text before the control.
+    std::string label;
+    std::string text; // Field: its read-only text; Edit, TextView: the text, in and out
+    std::vector<std::string> items; // List, DropDown; Radio: the buttons' captions
+    int selected = -1; // List, DropDown, Radio: the chosen entry (-1 none), in and out
+    bool checked = false; // Check, in and out
+    // TextView: the selection, [start, end) in characters of `text`, in and out.
+    int selectionStart = 0;
+    int selectionEnd = 0;
+    // TextView: the line to scroll to the top; -1 leaves the scrolling alone.
+    int topLine = -1;
+    int maxLength = 0; // Edit: the most characters it takes, 0 for no limit
+};
+
+struct FormDialog;
+
+// The program's side of a form dialog while it is open. The form holds what
+// the user has entered so far; whatever a handler changes in it is shown.
+class IFormEvents {
+public:
+    virtual ~IFormEvents() = default;
+    // A button, a check button (after it toggled), a radio button (after it
+    // was chosen; the id of that button), or the platform's OK (FormOk) and
+    // Cancel or closing (FormCancel). True ends the dialog with `id`.
+    virtual bool onControl(FormDialog& form, int id) = 0;
+    // A tap on text view `id`, on the character at `offset`.
+    virtual void onTextTap(FormDialog& form, int id, int offset) { (void)form, (void)id, (void)offset; }
+    // Every `timerMs` while the dialog is open (never while a dialog it
+    // opened is open).
+    virtual void onTimer(FormDialog& form) { (void)form; }
 };
 
 // Results of a form dialog besides its buttons' ids: the platform's OK
@@ -69,6 +100,10 @@ struct FormDialog {
     std::vector<DialogControl> controls;
     // Choosing an entry of the list ends the dialog (with the list's id).
     bool listChoiceEnds = false;
+    // When set, buttons, check and radio buttons, OK and Cancel go through
+    // it, and it decides whether they end the dialog.
+    IFormEvents* events = nullptr;
+    int timerMs = 0; // IFormEvents::onTimer period; 0 for none
 
     DialogControl* control(int id)
     {
@@ -77,9 +112,17 @@ struct FormDialog {
                 return &c;
         return nullptr;
     }
-    // Chooses the entry with `text` in list or drop-down `id`; false when
-    // there is no such control or entry.
+    // What a script's "choose ID TEXT" does: the entry with `text` chosen in
+    // list or drop-down `id`; in a radio row the button with that caption
+    // chosen; a check button set by "on" or "off"; an edit field's text
+    // replaced; in a text view `text` where it first stands selected, then a
+    // tap on its first character. Check and radio buttons and taps reach
+    // `events`. False when there is no such control, entry or text.
     bool choose(int id, std::string_view text);
+    // A button (or check or radio button) pressed, OK (FormOk) or Cancel
+    // (FormCancel): true when that ends the dialog. Without `events` a
+    // button, OK and Cancel end it, check and radio buttons do not.
+    bool press(int id);
 };
 
 // The content of a dialog the program draws itself (the promotion dialog):

@@ -25,6 +25,27 @@ void CAnnouncer::announce(Words words)
     {
         std::lock_guard lock(m_mutex);
         m_pending.assign(std::make_move_iterator(words.begin()), std::make_move_iterator(words.end()));
+        m_held = false;
+    }
+    m_wake.notify_all();
+}
+
+void CAnnouncer::announceHeld(Words words)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_pending.assign(std::make_move_iterator(words.begin()), std::make_move_iterator(words.end()));
+        m_held = !m_pending.empty();
+        m_heldUntil = std::chrono::steady_clock::now() + HoldLimit;
+    }
+    m_wake.notify_all();
+}
+
+void CAnnouncer::release()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = false;
     }
     m_wake.notify_all();
 }
@@ -33,6 +54,7 @@ void CAnnouncer::cancel()
 {
     std::lock_guard lock(m_mutex);
     m_pending.clear();
+    m_held = false;
     if (!m_speaking)
         m_idle.notify_all();
 }
@@ -43,14 +65,6 @@ bool CAnnouncer::waitIdle(std::chrono::milliseconds timeout)
     return m_idle.wait_for(lock, timeout, [this] { return m_pending.empty() && !m_speaking; });
 }
 
-Words CAnnouncer::takeSpoken()
-{
-    std::lock_guard lock(m_mutex);
-    Words out(m_spoken.begin(), m_spoken.end());
-    m_spoken.clear();
-    return out;
-}
-
 void CAnnouncer::run()
 {
     std::unique_lock lock(m_mutex);
@@ -58,12 +72,14 @@ void CAnnouncer::run()
         m_wake.wait(lock, [this] { return m_quit || !m_pending.empty(); });
         if (m_quit)
             return;
+        if (m_held && std::chrono::steady_clock::now() < m_heldUntil) {
+            m_wake.wait_until(lock, m_heldUntil);
+            continue;
+        }
+        m_held = false; // released, or the click never came
         const std::string word = std::move(m_pending.front());
         m_pending.pop_front();
         m_speaking = true;
-        m_spoken.push_back(word);
-        if (m_spoken.size() > HistoryLimit)
-            m_spoken.pop_front();
         lock.unlock();
         // Looked up and played without the lock: announce() and cancel()
         // must never wait for a word to end.

@@ -35,15 +35,18 @@ public:
     const CWordFolder& words() const { return m_words; }
     // Starts speaking `words` (after the word playing now, if any); returns at once.
     void announce(Words words);
+    // As announce, but the words wait for release() (the click of the move
+    // they announce has been started), at most HoldLimit.
+    void announceHeld(Words words);
+    void release();
     // Drops the words not yet begun.
     void cancel();
     // Waits until nothing is spoken or waits to be; false after `timeout`.
     bool waitIdle(std::chrono::milliseconds timeout);
-    // The words begun since the last call, oldest first (at most the last
-    // HistoryLimit), each as its name; for the script driver.
-    Words takeSpoken();
 
-    static constexpr std::size_t HistoryLimit = 256;
+    // Longer than any move animation: held words are spoken even when the
+    // click they wait for never comes (an animation cut short).
+    static constexpr std::chrono::milliseconds HoldLimit{2000};
 
 private:
     void run();
@@ -56,8 +59,9 @@ private:
     std::condition_variable m_idle; // waitIdle: the worker has nothing left
     std::deque<std::string> m_pending;
     bool m_speaking = false; // a word is playing
+    bool m_held = false; // m_pending waits for release()
+    std::chrono::steady_clock::time_point m_heldUntil;
     bool m_quit = false;
-    std::deque<std::string> m_spoken;
     std::thread m_worker;
 };
 

@@ -71,22 +71,42 @@ int CScriptedDialogs::formDialog(FormDialog& form)
         m_onShow();
     m_forms.push_back(form);
     int result = FormCancel;
-    if (!m_answers.empty()) {
+    // Answers are taken one after the other while the form keeps the dialog
+    // open (a button its events handle without ending it); with none left it
+    // closes as Escape would.
+    for (bool ended = false; !ended;) {
+        if (m_answers.empty()) {
+            form.press(FormCancel);
+            break;
+        }
         const DialogAnswer a = m_answers.front();
         m_answers.pop_front();
         for (const auto& [id, text] : a.choices)
             form.choose(id, text);
+        if (form.events && form.timerMs > 0)
+            form.events->onTimer(form);
+        ended = true;
         switch (a.kind) {
-        case DialogAnswer::Kind::Button:
-            result = a.button == Answer::Ok || a.button == Answer::Yes ? FormOk : FormCancel;
+        case DialogAnswer::Kind::Button: {
+            const int id = a.button == Answer::Ok || a.button == Answer::Yes ? FormOk : FormCancel;
+            ended = form.press(id) || id == FormCancel;
+            if (ended)
+                result = id;
             break;
+        }
         case DialogAnswer::Kind::Control:
-            // A button of the form ends it, and so does a list whose choice ends
-            // it, with an entry chosen; any other id closes it as Escape.
-            if (const DialogControl* c = form.control(a.control); c
-                && (c->kind == DialogControl::Kind::Button
-                    || (c->kind == DialogControl::Kind::List && form.listChoiceEnds && c->selected >= 0)))
+            // A button of the form ends it (when its events say so), and so
+            // does a list whose choice ends it, with an entry chosen; any
+            // other id closes it as Escape.
+            if (const DialogControl* c = form.control(a.control); c && c->kind == DialogControl::Kind::Button) {
+                ended = form.press(a.control);
+                if (ended)
+                    result = a.control;
+            } else if (c && c->kind == DialogControl::Kind::List && form.listChoiceEnds && c->selected >= 0) {
                 result = a.control;
+            } else {
+                form.press(FormCancel);
+            }
             break;
         case DialogAnswer::Kind::Item:
             if (form.listChoiceEnds)

@@ -1,8 +1,11 @@
 #include "platform/qt/QtDialogs.h"
 
+#include "platform/Window.h"
 #include "platform/qt/QtCanvas.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -13,8 +16,12 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QTimer>
@@ -251,15 +258,79 @@ Answer CQtDialogs::infoDialog(
     return runDialog(dialog, box, buttons, queued ? &a : nullptr, m_unattended, joined);
 }
 
+namespace {
+
+// A form's dialog: closing it (Escape, the window's close button, Cancel)
+// goes through `onReject` first.
+class CFormDialogWindow final : public QDialog {
+public:
+    using QDialog::QDialog;
+    std::function<bool()> onReject; // false keeps the dialog open
+    void reject() override
+    {
+        if (!onReject || onReject())
+            QDialog::reject();
+    }
+};
+
+// Offsets in a form's UTF-8 text and in the widget's UTF-16 text.
+int widgetOffset(const std::string& text, int byteOffset)
+{
+    const std::size_t n = std::min(text.size(), std::size_t(std::max(0, byteOffset)));
+    return int(QString::fromUtf8(text.data(), qsizetype(n)).size());
+}
+int textOffset(const QString& widgetText, int offset)
+{
+    return int(widgetText.left(std::max(0, offset)).toUtf8().size());
+}
+
+// Taps on a text view: the character under the pen-up.
+class CTapFilter final : public QObject {
+public:
+    CTapFilter(QPlainTextEdit* view, std::function<void(int)> onTap)
+        : QObject(view)
+        , m_view(view)
+        , m_onTap(std::move(onTap))
+    {
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton
+                && m_view->textCursor().selectionStart() == m_view->textCursor().selectionEnd()) {
+                // The character under the point, not the nearest gap between two.
+                const QPoint at = mouse->position().toPoint();
+                const QTextCursor gap = m_view->cursorForPosition(at);
+                int character = gap.position();
+                if (character > 0 && at.x() < m_view->cursorRect(gap).left())
+                    --character;
+                m_onTap(character);
+                m_view->clearFocus();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QPlainTextEdit* m_view;
+    std::function<void(int)> m_onTap;
+};
+
+} // namespace
+
 int CQtDialogs::formDialog(FormDialog& form)
 {
+    using K = DialogControl::Kind;
     DialogAnswer queued;
     const bool haveAnswer = takeAnswer(queued);
     if (!haveAnswer && m_unattended) {
         std::fprintf(stderr, "quillmarsh: %s (closed unanswered)\n", form.title.c_str());
+        form.press(FormCancel);
         return FormCancel;
     }
-    QDialog dialog(m_parent);
+    CFormDialogWindow dialog(m_parent);
     dialog.setObjectName(qs(form.name));
     dialog.setWindowTitle(qs(form.title));
     // Full-screen on the handheld: the dialog covers the main window.
@@ -267,20 +338,108 @@ int CQtDialogs::formDialog(FormDialog& form)
         dialog.setGeometry(m_parent->geometry());
     auto* layout = new QVBoxLayout(&dialog);
     int result = FormCancel;
+    bool finished = false; // the form has ended the dialog
+    bool inHandler = false; // a handler runs (it may have a dialog of its own open)
     std::map<int, QListWidget*> lists;
     std::map<int, QComboBox*> drops;
     std::map<int, QPushButton*> buttons;
+    std::map<int, QCheckBox*> checks;
+    std::map<int, std::vector<QRadioButton*>> radios;
+    std::map<int, QLineEdit*> fields;
+    std::map<int, QPlainTextEdit*> edits;
+    std::map<int, QPlainTextEdit*> views;
+
+    // The widgets' state into the form, and the form's into the widgets.
+    const auto readBack = [&] {
+        // The list's current row may only be where the focus went: what
+        // counts is the entry selected.
+        for (auto& [id, list] : lists) {
+            const QList<QListWidgetItem*> chosen = list->selectedItems();
+            form.control(id)->selected = chosen.isEmpty() ? -1 : list->row(chosen.front());
+        }
+        for (auto& [id, drop] : drops)
+            form.control(id)->selected = drop->currentIndex();
+        for (auto& [id, check] : checks)
+            form.control(id)->checked = check->isChecked();
+        for (auto& [id, row] : radios) {
+            form.control(id)->selected = -1;
+            for (std::size_t i = 0; i < row.size(); ++i)
+                if (row[i]->isChecked())
+                    form.control(id)->selected = int(i);
+        }
+        for (auto& [id, edit] : edits)
+            form.control(id)->text = edit->toPlainText().toStdString();
+        for (auto& [id, view] : views) {
+            DialogControl& c = *form.control(id);
+            const QString shown = view->toPlainText();
+            c.selectionStart = textOffset(shown, view->textCursor().selectionStart());
+            c.selectionEnd = textOffset(shown, view->textCursor().selectionEnd());
+        }
+    };
+    const auto refresh = [&] {
+        for (auto& [id, field] : fields)
+            if (field->text() != qs(form.control(id)->text))
+                field->setText(qs(form.control(id)->text));
+        for (auto& [id, list] : lists) {
+            const int at = form.control(id)->selected;
+            if (at >= 0 && at < list->count())
+                list->setCurrentRow(at);
+        }
+        for (auto& [id, drop] : drops)
+            drop->setCurrentIndex(form.control(id)->selected);
+        for (auto& [id, check] : checks) {
+            const QSignalBlocker quiet(check);
+            check->setChecked(form.control(id)->checked);
+        }
+        for (auto& [id, row] : radios)
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                const QSignalBlocker quiet(row[i]);
+                row[i]->setChecked(int(i) == form.control(id)->selected);
+            }
+        for (auto& [id, edit] : edits)
+            if (edit->toPlainText() != qs(form.control(id)->text))
+                edit->setPlainText(qs(form.control(id)->text));
+        for (auto& [id, view] : views) {
+            DialogControl& c = *form.control(id);
+            if (view->toPlainText() != qs(c.text))
+                view->setPlainText(qs(c.text));
+            QTextCursor cursor = view->textCursor();
+            cursor.setPosition(widgetOffset(c.text, c.selectionStart));
+            cursor.setPosition(widgetOffset(c.text, c.selectionEnd), QTextCursor::KeepAnchor);
+            view->setTextCursor(cursor);
+            if (c.topLine >= 0 && view->isVisible()) {
+                view->verticalScrollBar()->setValue(c.topLine);
+                c.topLine = -1;
+            }
+        }
+    };
+    // A control used: the form decides whether the dialog ends.
+    const auto press = [&](int id) {
+        inHandler = true;
+        readBack();
+        const bool ends = form.press(id);
+        inHandler = false;
+        if (ends) {
+            finished = true;
+            result = id;
+            dialog.accept();
+        } else {
+            refresh();
+        }
+        return ends;
+    };
+
     QGridLayout* grid = nullptr;
     int inGrid = 0;
     for (DialogControl& c : form.controls) {
         const QString name = QString::number(c.id);
-        if (c.kind != DialogControl::Kind::Button)
+        if (c.kind != K::Button)
             grid = nullptr;
         switch (c.kind) {
-        case DialogControl::Kind::Text:
+        case K::Text:
             layout->addWidget(new QLabel(qs(c.label), &dialog));
             break;
-        case DialogControl::Kind::Field: {
+        case K::Field: {
             auto* row = new QHBoxLayout;
             row->addWidget(new QLabel(qs(c.label), &dialog));
             auto* field = new QLineEdit(qs(c.text), &dialog);
@@ -288,9 +447,10 @@ int CQtDialogs::formDialog(FormDialog& form)
             field->setReadOnly(true);
             row->addWidget(field, 1);
             layout->addLayout(row);
+            fields[c.id] = field;
             break;
         }
-        case DialogControl::Kind::List: {
+        case K::List: {
             layout->addWidget(new QLabel(qs(c.label), &dialog));
             auto* list = new QListWidget(&dialog);
             list->setObjectName(name);
@@ -307,7 +467,7 @@ int CQtDialogs::formDialog(FormDialog& form)
             lists[c.id] = list;
             break;
         }
-        case DialogControl::Kind::DropDown: {
+        case K::DropDown: {
             auto* row = new QHBoxLayout;
             row->addWidget(new QLabel(qs(c.label), &dialog));
             auto* drop = new QComboBox(&dialog);
@@ -320,105 +480,203 @@ int CQtDialogs::formDialog(FormDialog& form)
             drops[c.id] = drop;
             break;
         }
-        case DialogControl::Kind::Button: {
+        case K::Button: {
             // Runs of buttons stand two to a row, as on the narrow screen.
             if (!grid) {
                 grid = new QGridLayout;
                 layout->addLayout(grid);
                 inGrid = 0;
             }
-            auto* b = new QPushButton(qs(c.label), &dialog);
+            const ToolButtonText text = splitToolButtonText(c.label);
+            auto* b = new QPushButton(qs(text.label), &dialog);
             b->setObjectName(name);
+            b->setToolTip(qs(text.toolTip));
             b->setAutoDefault(false);
-            QObject::connect(b, &QPushButton::clicked, &dialog, [&dialog, &result, id = c.id] {
-                result = id;
-                dialog.accept();
-            });
+            QObject::connect(b, &QPushButton::clicked, &dialog, [&press, id = c.id] { press(id); });
             grid->addWidget(b, inGrid / 2, inGrid % 2);
             ++inGrid;
             buttons[c.id] = b;
             break;
         }
+        case K::Check: {
+            auto* check = new QCheckBox(qs(c.label), &dialog);
+            check->setObjectName(name);
+            check->setChecked(c.checked);
+            QObject::connect(check, &QCheckBox::toggled, &dialog, [&press, id = c.id] { press(id); });
+            layout->addWidget(check);
+            checks[c.id] = check;
+            break;
+        }
+        case K::Radio: {
+            if (!c.label.empty())
+                layout->addWidget(new QLabel(qs(c.label), &dialog));
+            auto* row = new QHBoxLayout;
+            auto* group = new QButtonGroup(&dialog);
+            for (std::size_t i = 0; i < c.items.size(); ++i) {
+                auto* radio = new QRadioButton(qs(c.items[i]), &dialog);
+                radio->setObjectName(QString::number(c.id + int(i)));
+                radio->setChecked(int(i) == c.selected);
+                group->addButton(radio);
+                QObject::connect(radio, &QRadioButton::clicked, &dialog, [&press, id = c.id + int(i)] { press(id); });
+                row->addWidget(radio);
+                radios[c.id].push_back(radio);
+            }
+            row->addStretch(1);
+            layout->addLayout(row);
+            break;
+        }
+        case K::Edit: {
+            if (!c.label.empty())
+                layout->addWidget(new QLabel(qs(c.label), &dialog));
+            auto* edit = new QPlainTextEdit(qs(c.text), &dialog);
+            edit->setObjectName(name);
+            if (c.maxLength > 0)
+                QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, max = c.maxLength] {
+                    const QString text = edit->toPlainText();
+                    if (text.toUtf8().size() <= max)
+                        return;
+                    QString cut = text;
+                    while (cut.toUtf8().size() > max)
+                        cut.chop(1);
+                    const QSignalBlocker quiet(edit);
+                    edit->setPlainText(cut);
+                    edit->moveCursor(QTextCursor::End);
+                });
+            layout->addWidget(edit, 1);
+            edits[c.id] = edit;
+            break;
+        }
+        case K::TextView: {
+            if (!c.label.empty())
+                layout->addWidget(new QLabel(qs(c.label), &dialog));
+            auto* view = new QPlainTextEdit(&dialog);
+            view->setObjectName(name);
+            view->setReadOnly(true);
+            view->setLineWrapMode(QPlainTextEdit::NoWrap);
+            view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            // The selection stays visible when the focus is elsewhere.
+            QPalette palette = view->palette();
+            palette.setColor(
+                QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+            palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                palette.color(QPalette::Active, QPalette::HighlightedText));
+            view->setPalette(palette);
+            view->viewport()->installEventFilter(new CTapFilter(view, [&, view, id = c.id](int at) {
+                if (inHandler || !form.events)
+                    return;
+                inHandler = true;
+                readBack();
+                form.events->onTextTap(form, id, textOffset(view->toPlainText(), at));
+                inHandler = false;
+                refresh();
+            }));
+            layout->addWidget(view, 1);
+            views[c.id] = view;
+            break;
+        }
         }
     }
     QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QObject::connect(&box, &QDialogButtonBox::accepted, &dialog, [&dialog, &result] {
-        result = FormOk;
-        dialog.accept();
-    });
-    QObject::connect(&box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(&box, &QDialogButtonBox::accepted, &dialog, [&press] { press(FormOk); });
+    QObject::connect(&box, &QDialogButtonBox::rejected, &dialog, [&dialog] { dialog.reject(); });
+    dialog.onReject = [&] {
+        if (inHandler)
+            return false;
+        inHandler = true;
+        readBack();
+        if (!finished)
+            form.press(FormCancel);
+        inHandler = false;
+        finished = true;
+        result = FormCancel;
+        return true;
+    };
     layout->addWidget(&box);
     if (!form.helpAnchor.empty()) {
         auto* help = new QShortcut(QKeySequence::HelpContents, &dialog);
         QObject::connect(help, &QShortcut::activated, &dialog, [this, anchor = form.helpAnchor] { show(anchor); });
     }
-    if (haveAnswer)
-        QTimer::singleShot(0, &dialog, [&] {
-            for (const auto& [id, text] : queued.choices) {
-                const auto entry = [&](auto* w) {
-                    for (int i = 0; i < w->count(); ++i)
-                        if (w->itemText(i) == qs(text))
-                            return i;
-                    return -1;
-                };
-                int at = -1;
-                if (auto l = lists.find(id); l != lists.end()) {
-                    for (int i = 0; i < l->second->count() && at < 0; ++i)
-                        if (l->second->item(i)->text() == qs(text))
-                            at = i;
-                    if (at >= 0)
-                        l->second->setCurrentRow(at);
-                } else if (auto d = drops.find(id); d != drops.end()) {
-                    at = entry(d->second);
-                    if (at >= 0)
-                        d->second->setCurrentIndex(at);
-                }
-                if (at < 0)
-                    std::fprintf(stderr, "quillmarsh: %s: no entry \"%s\" in control %d\n", form.title.c_str(),
-                        text.c_str(), id);
-            }
-            switch (queued.kind) {
-            case DialogAnswer::Kind::Button:
-                if (queued.button == Answer::Ok || queued.button == Answer::Yes)
-                    box.button(QDialogButtonBox::Ok)->click();
-                else
-                    dialog.reject();
+    QTimer timer;
+    if (form.events && form.timerMs > 0) {
+        QObject::connect(&timer, &QTimer::timeout, &dialog, [&] {
+            if (inHandler)
                 return;
-            case DialogAnswer::Kind::Control:
-                if (auto b = buttons.find(queued.control); b != buttons.end()) {
-                    b->second->click();
-                } else if (auto l = lists.find(queued.control);
-                           form.listChoiceEnds && l != lists.end() && l->second->currentItem()) {
-                    emit l->second->itemClicked(l->second->currentItem());
-                } else {
-                    dialog.reject();
-                }
-                return;
-            case DialogAnswer::Kind::Item:
-                if (form.listChoiceEnds)
-                    for (auto& [id, list] : lists)
-                        for (int i = 0; i < list->count(); ++i)
-                            if (list->item(i)->text() == qs(queued.item)) {
-                                list->setCurrentRow(i);
-                                emit list->itemClicked(list->item(i));
-                                return;
-                            }
-                dialog.reject();
-                return;
-            case DialogAnswer::Kind::Tap:
-                dialog.reject();
-                return;
-            }
+            inHandler = true;
+            readBack();
+            form.events->onTimer(form);
+            inHandler = false;
+            refresh();
         });
-    dialog.exec();
-    // The list's current row may only be where the focus went: what counts
-    // is the entry selected.
-    for (auto& [id, list] : lists) {
-        const QList<QListWidgetItem*> chosen = list->selectedItems();
-        form.control(id)->selected = chosen.isEmpty() ? -1 : list->row(chosen.front());
+        timer.start(form.timerMs);
     }
-    for (auto& [id, drop] : drops)
-        form.control(id)->selected = drop->currentIndex();
+    refresh();
+    // Scrolling needs the laid-out view: once more when the dialog shows.
+    QTimer::singleShot(0, &dialog, refresh);
+
+    // Script answers, one after the other while the dialog stays open: the
+    // entries chosen first, then the button (or list) it names.
+    std::function<void()> applyNext;
+    const auto apply = [&](const DialogAnswer& a) {
+        for (const auto& [id, text] : a.choices) {
+            inHandler = true;
+            readBack();
+            const bool found = form.choose(id, text);
+            inHandler = false;
+            if (!found)
+                std::fprintf(
+                    stderr, "quillmarsh: %s: no entry \"%s\" in control %d\n", form.title.c_str(), text.c_str(), id);
+            if (finished)
+                return;
+            refresh();
+        }
+        bool ended = true;
+        switch (a.kind) {
+        case DialogAnswer::Kind::Button:
+            if (a.button == Answer::Ok || a.button == Answer::Yes)
+                ended = press(FormOk);
+            else
+                dialog.reject();
+            break;
+        case DialogAnswer::Kind::Control:
+            if (buttons.count(a.control)) {
+                ended = press(a.control);
+            } else if (auto l = lists.find(a.control);
+                       form.listChoiceEnds && l != lists.end() && l->second->currentItem()) {
+                emit l->second->itemClicked(l->second->currentItem());
+            } else {
+                dialog.reject();
+            }
+            break;
+        case DialogAnswer::Kind::Item:
+            if (form.listChoiceEnds)
+                for (auto& [id, list] : lists)
+                    for (int i = 0; i < list->count(); ++i)
+                        if (list->item(i)->text() == qs(a.item)) {
+                            list->setCurrentRow(i);
+                            emit list->itemClicked(list->item(i));
+                            return;
+                        }
+            dialog.reject();
+            break;
+        case DialogAnswer::Kind::Tap:
+            dialog.reject();
+            break;
+        }
+        if (!ended)
+            QTimer::singleShot(0, &dialog, applyNext);
+    };
+    applyNext = [&] {
+        DialogAnswer next;
+        if (takeAnswer(next))
+            apply(next);
+        else if (m_unattended)
+            dialog.reject();
+    };
+    if (haveAnswer)
+        QTimer::singleShot(0, &dialog, [&] { apply(queued); });
+    dialog.exec();
+    timer.stop();
+    readBack();
     return result;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -391,14 +392,21 @@ TEST_F(Database, KilledInTheMiddleOfRewritesLosesNoGame)
     bool rewritten = false; // some round got far enough to change the file
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
+        // The child reports its first finished rewrite, so the kill below
+        // always falls after it, however slowly the machine runs.
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(ready[0]);
             // Rewrites without end: each game in turn is replaced by a version
             // with the same White and another event, or deleted and appended.
             CPgnReader childReader;
             CDatabase db(childReader);
             for (int k = 0;; ++k) {
+                if (k == 1 && ::write(ready[1], "r", 1) != 1)
+                    ::_exit(7);
                 if (!db.open(file))
                     ::_exit(3);
                 int n = k % Games;
@@ -416,11 +424,17 @@ TEST_F(Database, KilledInTheMiddleOfRewritesLosesNoGame)
                 }
             }
         }
-        ::usleep(useconds_t(2000 + round * 3100));
+        ::close(ready[1]);
+        char byte = 0;
+        pollfd first{ready[0], POLLIN, 0};
+        const bool started = ::poll(&first, 1, 60000) == 1 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        ::usleep(useconds_t(round * 3100));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "child ended with " << WEXITSTATUS(status);
+        ASSERT_TRUE(started) << "the child finished no rewrite";
         CDatabase db(reader);
         ASSERT_TRUE(db.open(file));
         std::vector<std::string> names = whites(db);

@@ -3,6 +3,7 @@
 #include "peripherals/sound/Announcer.h"
 #include "peripherals/sound/WordFolder.h"
 #include "tests/common/TempDir.h"
+#include "tests/peripherals/sound/GatedSink.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 using namespace qm;
+using namespace qm::test;
 using namespace std::chrono_literals;
 
 namespace {
@@ -22,46 +24,6 @@ void touch(const std::filesystem::path& file)
 {
     std::ofstream(file) << "x";
 }
-
-// A sink whose synchronous files wait until the test lets each one end, so
-// the test decides what is playing when.
-class CGatedSink final : public ISoundSink {
-public:
-    void playClip(std::string_view) override { }
-    void playDefault() override { }
-    bool playFileSync(const std::filesystem::path& file) override
-    {
-        std::unique_lock lock(m_mutex);
-        m_files.push_back(file.filename().string());
-        m_changed.notify_all();
-        m_changed.wait(lock, [&] { return m_released > 0; });
-        --m_released;
-        return true;
-    }
-    // Waits until `n` files have begun.
-    bool waitBegun(std::size_t n)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, 10s, [&] { return m_files.size() >= n; });
-    }
-    void release(int n)
-    {
-        std::lock_guard lock(m_mutex);
-        m_released += n;
-        m_changed.notify_all();
-    }
-    std::vector<std::string> files()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_files;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::string> m_files;
-    int m_released = 0;
-};
 
 } // namespace
 
@@ -97,8 +59,6 @@ TEST(Announcer, SpeaksWordsInOrderSkippingMissingFiles)
     const std::string d = "file:" + dir.path().string() + "/";
     EXPECT_EQ(
         sink.played(), (std::vector<std::string>{d + "Knight.wav", d + "Takes.wav", d + "efrom.wav", d + "5TO.wav"}));
-    EXPECT_EQ(announcer.takeSpoken(), (Words{"Knight", "Takes", "Efrom", "5to", "Check"}));
-    EXPECT_TRUE(announcer.takeSpoken().empty());
 }
 
 TEST(Announcer, NewAnnouncementDropsTheWordsNotYetBegun)
@@ -117,7 +77,28 @@ TEST(Announcer, NewAnnouncementDropsTheWordsNotYetBegun)
         announcer.cancel(); // "Ffrom" and "6to" never begin
         sink.release(1);
         ASSERT_TRUE(announcer.waitIdle(10s));
-        EXPECT_EQ(announcer.takeSpoken(), (Words{"Pawn", "Knight"}));
     }
     EXPECT_EQ(sink.files(), (std::vector<std::string>{"Pawn.wav", "Knight.wav"}));
+}
+
+TEST(Announcer, HeldWordsWaitForTheirRelease)
+{
+    test::CTempDir dir("qm-words");
+    for (const char* w : {"Knight", "Queen"})
+        touch(dir.path() / (std::string(w) + ".wav"));
+    CGatedSink sink;
+    {
+        CAnnouncer announcer(sink, CWordFolder(dir.path()));
+        announcer.announceHeld({"Knight"});
+        EXPECT_FALSE(announcer.waitIdle(0ms));
+        announcer.cancel(); // dropped before they began
+        EXPECT_TRUE(announcer.waitIdle(10s));
+        announcer.announceHeld({"Queen"});
+        EXPECT_TRUE(sink.files().empty());
+        announcer.release();
+        ASSERT_TRUE(sink.waitBegun(1));
+        sink.release(1);
+        ASSERT_TRUE(announcer.waitIdle(10s));
+    }
+    EXPECT_EQ(sink.files(), std::vector<std::string>{"Queen.wav"});
 }
