@@ -3,6 +3,7 @@
 // drags grows to the move it ends in, check and radio buttons act at once.
 #include "app/settings/RegistrySettings.h"
 #include "platform/qt/QtDialogs.h"
+#include "tests/common/QtApplication.h"
 #include "tests/common/TempDir.h"
 #include "tests/gamemoves/GameMovesFixture.h"
 
@@ -26,23 +27,6 @@ using namespace qm;
 using namespace qm::test;
 
 namespace {
-
-class QtApplication final : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        m_app = std::make_unique<QApplication>(m_argc, m_argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[24] = "test_game_moves_qt";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_app;
-};
-[[maybe_unused]] testing::Environment* const qtApplication = testing::AddGlobalTestEnvironment(new QtApplication);
 
 // Runs `steps` one after the other inside the modal dialogs as they open:
 // a step runs again (every 30 ms, at most 300 times) until it returns true.
