@@ -31,19 +31,18 @@ namespace {
 // Runs `steps` one after the other inside the modal dialogs as they open:
 // a step runs again (every 30 ms, at most 300 times) until it returns true.
 using Step = std::function<bool(QWidget&)>;
-void whileOpen(std::vector<Step> steps)
+std::unique_ptr<QTimer> whileOpen(std::vector<Step> steps)
 {
     auto shared = std::make_shared<std::vector<Step>>(std::move(steps));
     auto index = std::make_shared<std::size_t>(0);
     auto tries = std::make_shared<int>(0);
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, shared, index, tries] {
+    auto timer = std::make_unique<QTimer>();
+    QObject::connect(timer.get(), &QTimer::timeout, [timer = timer.get(), shared, index, tries] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal)
             return;
         if (*index >= shared->size()) {
             timer->stop();
-            timer->deleteLater();
             return;
         }
         if ((*shared)[*index](*modal) || ++*tries >= 300) {
@@ -52,6 +51,7 @@ void whileOpen(std::vector<Step> steps)
         }
     });
     timer->start(30);
+    return timer;
 }
 
 void tapAt(QPlainTextEdit& view, int position)
@@ -94,7 +94,7 @@ TEST_F(GameMovesQt, TapDragAndTheChecksInTheMovesText)
 {
     host->current = find(*host->game(), {"e4", "c5", "Nf3"});
     QString afterTap, afterDrag, withLines, commentField;
-    whileOpen({
+    const auto steps = whileOpen({
         [&](QWidget& d) {
             auto* view = d.findChild<QPlainTextEdit*>("370");
             if (!view)
