@@ -231,3 +231,144 @@ TEST(OpeningBookChoice, RandomInRangeAndShortNames)
         EXPECT_EQ(bookShortName(c.path), c.name);
     }
 }
+
+namespace {
+
+// The two bytes of one node for a move from the position.
+std::string nodeBytes(CPosition& position, const char* move, int weight, bool children, bool sibling)
+{
+    CMove m = moveFromText(position, move);
+    int piece = 0, number = 0;
+    while (position.nthPiece(piece) != m.from)
+        ++piece;
+    while (position.nthPieceMove(m.from, number) != m)
+        ++number;
+    std::string out;
+    out += char((number >> 4) | (sibling ? 2 : 0) | (children ? 0 : 4) | (weight << 3));
+    out += char((number & 15) << 4 | piece);
+    return out;
+}
+
+// What a lookup finds, through the index; walking the tree finds the same.
+std::vector<std::string> lookupBytes(const std::string& bytes, const CPosition& target)
+{
+    std::vector<std::string> out[2];
+    for (bool indexed : {true, false}) {
+        COpeningBook book;
+        book.setIndexing(indexed);
+        book.setBytes(bytes);
+        book.findBookMoves(target);
+        for (const CBookCandidate& c : book.candidates())
+            out[indexed].push_back(writeCoordinate(c.move) + ":" + std::to_string(c.weight));
+    }
+    EXPECT_EQ(out[0], out[1]);
+    return out[1];
+}
+
+} // namespace
+
+TEST(OpeningBookHostile, DeepCyclicAndWideTrees)
+{
+    CPosition start;
+    start.setStartPosition();
+    CPosition afterE4 = start;
+    afterE4.makeMove(moveFromText(afterE4, "e2e4"));
+
+    // Knights out and back, 1000 times, each node claiming children: the
+    // start position comes back every four plies. A found position's
+    // children are not searched, and a position not there is searched for
+    // down to MaxDepth, where the book ends.
+    std::string cycle;
+    CPosition p = start;
+    for (int i = 0; i < 1000; ++i) {
+        for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8"}) {
+            cycle += nodeBytes(p, m, 3, true, false);
+            p.makeMove(moveFromText(p, m));
+        }
+    }
+    EXPECT_EQ(lookupBytes(cycle, start), (Texts{"g1f3:3"}));
+    EXPECT_EQ(lookupBytes(cycle, afterE4), Texts{});
+    CPosition afterNc3 = start;
+    afterNc3.makeMove(moveFromText(afterNc3, "b1c3"));
+    EXPECT_EQ(lookupBytes(cycle, afterNc3), Texts{});
+
+    // A million siblings of 1.e4: the candidates stop at MaxCandidates, and
+    // a position that is not there is looked up through them all.
+    const std::string sibling = nodeBytes(start, "e2e4", 7, false, true);
+    std::string wide;
+    for (int i = 0; i < 1000000; ++i)
+        wide += sibling;
+    EXPECT_EQ(lookupBytes(wide, start).size(), std::size_t(COpeningBook::MaxCandidates));
+    EXPECT_EQ(lookupBytes(wide, afterE4), Texts{});
+
+    // Odd lengths, a node cut in half, nothing after the top-level list.
+    const std::string e4 = nodeBytes(start, "e2e4", 5, false, false);
+    CPosition s2 = start;
+    const std::string d4 = nodeBytes(s2, "d2d4", 6, false, true);
+    struct Case {
+        std::string bytes;
+        Texts expected;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {std::string(1, '\0'), {}},
+        {d4 + e4.substr(0, 1), {"d2d4:6"}},
+        {e4 + d4 + e4, {"e2e4:5"}}, // bytes after the top-level list are not the book
+        {d4 + e4, {"d2d4:6", "e2e4:5"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(lookupBytes(c.bytes, start), c.expected) << c.bytes.size();
+}
+
+TEST_F(BookFile, FilesThatAreNoBooks)
+{
+    // Not files at all: a folder and a device never hang or crash the lookup.
+    for (const std::string& path : {fs::temp_directory_path().string(), std::string("/dev/zero"), std::string("")}) {
+        COpeningBook book;
+        book.setPath(path);
+        CPosition start;
+        start.setStartPosition();
+        book.findBookMoves(start);
+        EXPECT_FALSE(book.lastReadOk()) << path;
+        EXPECT_TRUE(book.candidates().empty()) << path;
+    }
+    // Text chosen as a book reads as some tree, without harm.
+    write("[Event \"not a book\"]\n\n1.e4 e5 2.Nf3 *\n");
+    lookup("");
+    lookup("e2e4");
+}
+
+TEST_F(BookFile, ARewrittenFileIsReadAgain)
+{
+    COpeningBook book;
+    book.setPath(m_path);
+    CPosition start;
+    start.setStartPosition();
+    write(tree({{"e2e4", 5, {}}}));
+    book.findBookMoves(start);
+    ASSERT_EQ(book.candidates().size(), 1u);
+    write(tree({{"d2d4", 4, {}}, {"c2c4", 3, {}}}));
+    book.findBookMoves(start);
+    ASSERT_EQ(book.candidates().size(), 2u);
+    EXPECT_EQ(writeCoordinate(book.candidates()[0].move), "d2d4");
+    fs::remove(m_path);
+    book.findBookMoves(start);
+    EXPECT_TRUE(book.candidates().empty());
+    EXPECT_FALSE(book.lastReadOk());
+}
+
+TEST_F(BookFile, AnEnPassantSquareNoPawnCanUse)
+{
+    write(tree({{"e2e4", 5, {{"c7c5", 3, {}}}}}));
+    // A FEN may name e3 after 1.e4 though no black pawn can take there; the
+    // position is the same as the one the book reaches.
+    for (const char* fen : {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+             "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"}) {
+        CPosition target;
+        target.setFromFen(fen);
+        COpeningBook book;
+        book.setPath(m_path);
+        book.findBookMoves(target);
+        ASSERT_EQ(book.candidates().size(), 1u) << fen;
+    }
+}
