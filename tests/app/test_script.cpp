@@ -92,6 +92,7 @@ public:
     std::string pgn() override { return "[Result \"*\"]\n\n*"; }
     std::string status() override { return "status"; }
     std::string title() override { return "Quillmarsh"; }
+    std::string sounds() override { return "MOVE5"; }
     bool setSetting(const std::string& n, const std::string& v, std::string& e) override
     {
         log.push_back("set " + n + "=" + v);

@@ -78,12 +78,13 @@ protected:
     {
         parent.resize(480, 640);
         host = std::make_unique<CHost>(dialogs, readGame(Sicilian));
-        moves = std::make_unique<CGameMovesDialogs>(dialogs, settings, *host);
+        moves = std::make_unique<CGameMovesDialogs>(dialogs, settings, *host, commands);
     }
     CTempDir dir{"qm-moves-qt"};
     CRegistrySettings settings{dir.path(), "software\\Test"};
     QWidget parent;
     CQtDialogs dialogs{&parent, "missing-help.htm"};
+    CCommandTable commands;
     std::unique_ptr<CHost> host;
     std::unique_ptr<CGameMovesDialogs> moves;
 };
