@@ -104,9 +104,10 @@ CPosixSerialPort::~CPosixSerialPort()
     close();
 }
 
-bool CPosixSerialPort::fail(std::string why)
+bool CPosixSerialPort::fail(std::string why, SerialOpenStep step)
 {
     m_error = std::move(why);
+    m_failure = step;
     close();
     return false;
 }
@@ -115,41 +116,47 @@ bool CPosixSerialPort::open(std::string_view device, int baud)
 {
     close();
     m_error.clear();
+    m_failure = SerialOpenStep::None;
     if (isSerialPortName(device))
         m_path = *serialDeviceFor(device, m_portMap);
     else
         m_path = std::filesystem::path(device);
     if (m_path.empty())
-        return fail("no serial device named");
+        return fail("no serial device named", SerialOpenStep::Open);
     const std::optional<speed_t> speed = speedFor(baud);
     if (!speed)
-        return fail("unsupported baud rate " + std::to_string(baud));
+        return fail("unsupported baud rate " + std::to_string(baud), SerialOpenStep::WriteSettings);
 
     m_fd = ::open(m_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0)
-        return fail("cannot open " + m_path.string() + ": " + std::strerror(errno));
+        return fail("cannot open " + m_path.string() + ": " + std::strerror(errno), SerialOpenStep::Open);
     if (!::isatty(m_fd))
-        return fail(m_path.string() + " is not a serial device");
+        return fail(m_path.string() + " is not a serial device", SerialOpenStep::Open);
     // No sharing: a second open of the line fails (except for root).
     ::ioctl(m_fd, TIOCEXCL);
 
     termios tio{};
     if (::tcgetattr(m_fd, &tio) != 0)
-        return fail("cannot read the settings of " + m_path.string() + ": " + std::strerror(errno));
+        return fail("cannot read the settings of " + m_path.string() + ": " + std::strerror(errno),
+            SerialOpenStep::ReadSettings);
     ::cfmakeraw(&tio);
     tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
     tio.c_cflag |= CS8 | CLOCAL | CREAD;
     tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
-    // Reads return at once with what is there.
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 0;
     if (::cfsetispeed(&tio, *speed) != 0 || ::cfsetospeed(&tio, *speed) != 0 || ::tcsetattr(m_fd, TCSANOW, &tio) != 0)
-        return fail("cannot set up " + m_path.string() + ": " + std::strerror(errno));
+        return fail("cannot set up " + m_path.string() + ": " + std::strerror(errno), SerialOpenStep::WriteSettings);
     // tcsetattr succeeds when any one setting took; check the ones that matter.
     termios got{};
     if (::tcgetattr(m_fd, &got) != 0 || ::cfgetospeed(&got) != *speed || (got.c_cflag & CSIZE) != CS8
         || (got.c_cflag & (PARENB | CSTOPB)) != 0)
-        return fail(m_path.string() + " does not take " + std::to_string(baud) + " baud 8N1");
+        return fail(
+            m_path.string() + " does not take " + std::to_string(baud) + " baud 8N1", SerialOpenStep::WriteSettings);
+    // Reads return at once with what is there.
+    got.c_cc[VMIN] = 0;
+    got.c_cc[VTIME] = 0;
+    if (::tcsetattr(m_fd, TCSANOW, &got) != 0)
+        return fail(
+            "cannot set the time-outs of " + m_path.string() + ": " + std::strerror(errno), SerialOpenStep::Timeouts);
     ::tcflush(m_fd, TCIOFLUSH);
     return true;
 }
@@ -157,6 +164,9 @@ bool CPosixSerialPort::open(std::string_view device, int baud)
 void CPosixSerialPort::close()
 {
     if (m_fd >= 0) {
+        // The exclusive flag outlives the descriptor on a pseudo-terminal
+        // whose other end stays open; without this the next open fails.
+        ::ioctl(m_fd, TIOCNXCL);
         ::close(m_fd);
         m_fd = -1;
     }

@@ -40,6 +40,7 @@ public:
     bool open(std::string_view device, int baud) override;
     void close() override;
     bool isOpen() const override { return m_fd >= 0; }
+    SerialOpenStep openFailure() const override { return m_failure; }
     // What has arrived, at once: 0 when nothing has; -1 when the port is
     // closed or the line is gone (hung up, unplugged, the other end closed).
     int read(std::uint8_t* buffer, int max) override;
@@ -52,12 +53,13 @@ public:
     void setWriteStallTimeout(std::chrono::milliseconds timeout) { m_stallTimeout = timeout; }
 
 private:
-    bool fail(std::string why);
+    bool fail(std::string why, SerialOpenStep step);
 
     std::string m_portMap;
     int m_fd = -1;
     std::filesystem::path m_path;
     std::string m_error;
+    SerialOpenStep m_failure = SerialOpenStep::None;
     std::chrono::milliseconds m_stallTimeout{2000};
 };
 

@@ -10,11 +10,17 @@
 
 namespace qm {
 
+// Where opening a port failed: the device itself, reading its line
+// settings, setting them, or setting the read time-outs.
+enum class SerialOpenStep { None, Open, ReadSettings, WriteSettings, Timeouts };
+
 class ISerialPort {
 public:
     virtual ~ISerialPort() = default;
     // Opens the device at `baud`, 8 data bits, no parity, one stop bit, raw.
     virtual bool open(std::string_view device, int baud) = 0;
+    // The step at which the last open failed; None after a successful one.
+    virtual SerialOpenStep openFailure() const { return SerialOpenStep::None; }
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     // Reads what has arrived, up to `max` bytes, without waiting; -1 on a
@@ -32,9 +38,12 @@ public:
     {
         m_device = device;
         m_baud = baud;
-        m_open = m_openSucceeds;
+        m_open = m_failAt == SerialOpenStep::None;
+        m_failure = m_failAt;
+        ++m_opens;
         return m_open;
     }
+    SerialOpenStep openFailure() const override { return m_failure; }
     void close() override { m_open = false; }
     bool isOpen() const override { return m_open; }
     int read(std::uint8_t* buffer, int max) override
@@ -61,13 +70,20 @@ public:
         m_incoming.insert(m_incoming.end(), bytes.begin(), bytes.end());
     }
     const std::vector<std::uint8_t>& written() const { return m_written; }
-    void failNextOpen(bool fail) { m_openSucceeds = !fail; }
+    void failNextOpen(bool fail) { m_failAt = fail ? SerialOpenStep::Open : SerialOpenStep::None; }
+    // Opens fail at `step` from now on (None: they succeed).
+    void failOpenAt(SerialOpenStep step) { m_failAt = step; }
+    int opens() const { return m_opens; }
+    // The line goes away: reads and writes fail until the next open.
+    void hangUp() { m_open = false; }
     const std::string& device() const { return m_device; }
     int baud() const { return m_baud; }
 
 private:
     bool m_open = false;
-    bool m_openSucceeds = true;
+    SerialOpenStep m_failAt = SerialOpenStep::None;
+    SerialOpenStep m_failure = SerialOpenStep::None;
+    int m_opens = 0;
     std::string m_device;
     int m_baud = 0;
     std::deque<std::uint8_t> m_incoming;

@@ -46,6 +46,7 @@ constexpr Row Rows[] = {
 constexpr std::size_t SquaresBefore = 18; // index of IDC_CBPIECESET
 constexpr const char* SquaresName = "IDC_CBSQUARES";
 constexpr const char* EngineName = "IDC_CBENGINE";
+constexpr const char* SerialPortsName = "SerialPorts";
 
 constexpr const char* CheckBoxes[] = {
     SettingName::GameTags,
@@ -106,6 +107,8 @@ void loadSettings(CSettings& settings, CGeneralSettings& out)
     }
     out.engineName = defaults.engineName;
     settings.getString(EngineName, out.engineName);
+    out.serialPorts = defaults.serialPorts;
+    settings.getString(SerialPortsName, out.serialPorts);
     for (const char* name : CheckBoxes) {
         std::int32_t value = 0;
         if (!settings.getInt(name, value))
@@ -125,6 +128,7 @@ void saveSettings(CSettings& settings, const CGeneralSettings& values)
             settings.setInt(row.name, values.*row.number);
     }
     settings.setString(EngineName, values.engineName);
+    settings.setString(SerialPortsName, values.serialPorts);
 }
 
 namespace {

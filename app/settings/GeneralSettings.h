@@ -57,6 +57,10 @@ struct CGeneralSettings {
     std::uint8_t flipBoard = 0; // IDM_FLIP_BOARD
     std::int32_t boardSize = 0; // IDM_SIZE_BOARD, layout index 0..13
     std::string engineName; // IDC_CBENGINE
+    // SerialPorts: the device of each port name, "COM0:=PATH;COM2:=PATH";
+    // a name without an entry is /dev/ttyUSBn, or /dev/ttyACMn when only
+    // that exists (platform/PosixSerialPort.h).
+    std::string serialPorts;
 };
 
 // Sets every field to its default, then to the stored value where one is

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -203,15 +204,16 @@ TEST(SerialPort, RefusesBadDevicesAndRates)
         std::string device;
         int baud;
         const char* reason;
+        SerialOpenStep step;
     };
     const std::vector<Case> cases = {
-        {"/nonexistent/ttyUSB9", 9600, "cannot open"},
-        {"/dev/null", 9600, "not a serial device"},
-        {file.string(), 9600, "not a serial device"},
-        {"", 9600, "no serial device"},
-        {pty.slave(), 12345, "baud"},
-        {pty.slave(), 0, "baud"},
-        {pty.slave(), -9600, "baud"},
+        {"/nonexistent/ttyUSB9", 9600, "cannot open", SerialOpenStep::Open},
+        {"/dev/null", 9600, "not a serial device", SerialOpenStep::Open},
+        {file.string(), 9600, "not a serial device", SerialOpenStep::Open},
+        {"", 9600, "no serial device", SerialOpenStep::Open},
+        {pty.slave(), 12345, "baud", SerialOpenStep::WriteSettings},
+        {pty.slave(), 0, "baud", SerialOpenStep::WriteSettings},
+        {pty.slave(), -9600, "baud", SerialOpenStep::WriteSettings},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device + " at " + std::to_string(c.baud));
@@ -219,6 +221,7 @@ TEST(SerialPort, RefusesBadDevicesAndRates)
         EXPECT_FALSE(port.open(c.device, c.baud));
         EXPECT_FALSE(port.isOpen());
         EXPECT_NE(port.lastError().find(c.reason), std::string::npos) << port.lastError();
+        EXPECT_EQ(port.openFailure(), c.step);
         std::uint8_t buf[4];
         EXPECT_EQ(port.read(buf, sizeof buf), -1);
         EXPECT_FALSE(port.write(buf, 1));
@@ -231,8 +234,29 @@ TEST(SerialPort, RefusesBadDevicesAndRates)
     EXPECT_FALSE(port.open(pty.slave(), 31337));
     EXPECT_FALSE(port.isOpen());
     EXPECT_TRUE(port.open(pty.slave(), 9600));
+    EXPECT_EQ(port.openFailure(), SerialOpenStep::None);
     port.close();
     EXPECT_FALSE(port.isOpen());
+}
+
+TEST(SerialPort, ClosingFreesTheLineForTheNextOpen)
+{
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    // Opened first: once the line is exclusive only root could open it.
+    const int other = ::open(pty.slave().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(other, 0);
+    CPosixSerialPort port;
+    ASSERT_TRUE(port.open(pty.slave(), 9600));
+    int exclusive = 0;
+    ASSERT_EQ(::ioctl(other, TIOCGEXCL, &exclusive), 0);
+    EXPECT_NE(exclusive, 0) << "open, the line is exclusive";
+    port.close();
+    // With the master still open the exclusive flag would outlive the
+    // descriptor and refuse everyone but root.
+    ASSERT_EQ(::ioctl(other, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    ::close(other);
 }
 
 TEST(SerialPort, PortNamesMapToDevices)

@@ -297,12 +297,14 @@ TEST_F(SettingsStore, FirstStartGivesDefaultsAndWritesTheCheckBoxes)
     loaded.autoAnswer = 0;
     loaded.hashTableSize = 1;
     loaded.engineName = "stale";
+    loaded.serialPorts = "stale";
     loadSettings(s, loaded);
     CGeneralSettings defaults;
     EXPECT_EQ(loaded.autoAnswer, 1);
     EXPECT_EQ(loaded.hashTableSize, 64);
     EXPECT_EQ(loaded.squares, SquareTexture::Cherry);
     EXPECT_EQ(loaded.engineName, "");
+    EXPECT_EQ(loaded.serialPorts, "") << "every port name on its default device";
     for (const char* name : {"IDC_CBGAMETAGS", "IDC_CBGAMECOMMENTS", "IDC_CBGAMEVARIATIONS", "IDC_CBTAGS",
              "IDC_CBCOMMENTS", "IDC_CBVARIATIONS"}) {
         std::int32_t v = 0;
@@ -387,6 +389,7 @@ TEST_F(SettingsStore, SavedSettingsLoadBack)
     values.boardSize = 9;
     values.flipBoard = 1;
     values.engineName = "Quill \"Engine\" 1.0";
+    values.serialPorts = "COM0:=/dev/rfcomm0;COM3:=/dev/pts/4";
     auto s = store();
     saveSettings(s, values);
     std::int32_t v = 0;
@@ -404,6 +407,7 @@ TEST_F(SettingsStore, SavedSettingsLoadBack)
     EXPECT_EQ(loaded.boardSize, 9);
     EXPECT_EQ(loaded.flipBoard, 1);
     EXPECT_EQ(loaded.engineName, values.engineName);
+    EXPECT_EQ(loaded.serialPorts, values.serialPorts);
 }
 
 TEST_F(SettingsStore, LevelAndOnTheSpotValues)
