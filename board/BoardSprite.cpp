@@ -180,7 +180,7 @@ void CBoardView::animateMove(CMove move, bool sound, bool bounce, bool arrow)
     if (m_animation) {
         endSprite(m_animation->piece, m_animation->endX, m_animation->endY);
         m_animation.reset();
-        m_window.killTimer(AnimationTimer);
+        m_window.killTimer(timer::Animation);
     }
     if (!onBoard(move.from) || !onBoard(move.to) || m_position == nullptr)
         return;
@@ -206,13 +206,13 @@ void CBoardView::animateMove(CMove move, bool sound, bool bounce, bool arrow)
     a->steps = pace.steps;
     m_animation = std::move(a);
     beginSprite(m_animation->piece, m_animation->startX, m_animation->startY);
-    m_window.setTimer(AnimationTimer, pace.intervalMs);
+    m_window.setTimer(timer::Animation, pace.intervalMs);
 }
 
 void CBoardView::animationTick()
 {
     if (!m_animation) {
-        m_window.killTimer(AnimationTimer);
+        m_window.killTimer(timer::Animation);
         return;
     }
     MoveAnimation& a = *m_animation;
@@ -232,7 +232,7 @@ void CBoardView::animationTick()
     if (a.step < a.steps) {
         moveSprite(a.piece, a.startX + a.step * a.deltaX / a.steps, a.startY + a.step * a.deltaY / a.steps);
     } else {
-        m_window.killTimer(AnimationTimer);
+        m_window.killTimer(timer::Animation);
         endSprite(a.piece, a.endX, a.endY);
         m_animation.reset();
     }

@@ -20,7 +20,7 @@ int cellOf(PieceCode piece)
 }
 
 // The window texts of the tool-tip buttons: no label, "~~", the tool tip.
-constexpr const char* ToolButtonTexts[ToolButtonCount] = {
+constexpr const char* ToolButtonTexts[cmd::ToolButtonCount] = {
     "~~New game",
     "~~Setup position",
     "~~Load game",
@@ -487,7 +487,7 @@ void CBoardView::invalidateExtraSquares(CMove move)
 void CBoardView::startReplayTimerIfRunning()
 {
     if (m_client.replayRunning())
-        m_window.setTimer(ReplayTimer, m_settings.replaySeconds * 250 + 250);
+        m_window.setTimer(timer::Replay, m_settings.replaySeconds * 250 + 250);
 }
 
 void CBoardView::showMove(CMove move, bool animate, bool sound, bool arrow)
@@ -527,23 +527,23 @@ void CBoardView::createToolbarButtons()
     const BoardLayout& l = m_layout;
     if (m_layoutIndex == 1 || m_layoutIndex == 8) {
         const int bottom = l.bottomStripHeight + 8 * l.squareHeight + l.boardY;
-        for (int i = 0; i < ToolButtonCount; ++i) {
+        for (int i = 0; i < cmd::ToolButtonCount; ++i) {
             const int y = i * l.buttonHeight;
             const int h = std::min(l.buttonHeight, bottom - y);
-            m_window.createToolButton(FirstToolButton + i,
+            m_window.createToolButton(cmd::FirstToolButton + i,
                 Rect::fromSize(m_clientRect.left + l.buttonX, m_clientRect.top + y, l.buttonWidth, h),
                 ToolButtonTexts[i]);
         }
     }
-    m_window.setButtonState(ToggleLayoutCommand, ButtonState{l.togglePressed == 1, true});
+    m_window.setButtonState(cmd::ToggleLayout, ButtonState{l.togglePressed == 1, true});
 }
 
 void CBoardView::drawToolbarButton(int id, CCanvas& dc, bool pressed)
 {
-    if (id < FirstToolButton || id >= FirstToolButton + ToolButtonCount)
+    if (id < cmd::FirstToolButton || id >= cmd::FirstToolButton + cmd::ToolButtonCount)
         return;
     const int w = dc.width(), h = dc.height();
-    if (pressed || (id == FirstToolButton + 6 && m_client.replayRunning())) {
+    if (pressed || (id == cmd::ReplayToolButton && m_client.replayRunning())) {
         dc.setPen(Pen{});
         dc.setBrush(Brush{RgbWhite});
         dc.rectangle({2, 2, w - 2, h - 1});
@@ -554,7 +554,7 @@ void CBoardView::drawToolbarButton(int id, CCanvas& dc, bool pressed)
     }
     const int icon = m_layout.iconSize;
     const CBitmap& strip = m_layout.buttonWidth == 24 ? m_smallIcons : m_largeIcons;
-    dc.blitTransparent({4, 4}, strip, Rect::fromSize((id - FirstToolButton) * icon, 0, icon, icon));
+    dc.blitTransparent({4, 4}, strip, Rect::fromSize((id - cmd::FirstToolButton) * icon, 0, icon, icon));
 }
 
 void CBoardView::flipBoard()
@@ -563,13 +563,13 @@ void CBoardView::flipBoard()
         m_flipped = !m_flipped;
         m_window.invalidateAll(false);
     }
-    m_window.setButtonState(FlipBoardCommand, ButtonState{m_flipped, true});
+    m_window.setButtonState(cmd::FlipBoard, ButtonState{m_flipped, true});
 }
 
 void CBoardView::toggleLayout()
 {
     if (animating()) {
-        m_window.setButtonState(ToggleLayoutCommand, ButtonState{m_layout.togglePressed == 1, true});
+        m_window.setButtonState(cmd::ToggleLayout, ButtonState{m_layout.togglePressed == 1, true});
         return;
     }
     m_window.destroyToolButtons();

@@ -11,6 +11,7 @@
 
 #include "app/settings/GeneralSettings.h"
 #include "board/BoardLayout.h"
+#include "board/Commands.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/Window.h"
@@ -25,16 +26,6 @@
 namespace qm {
 
 inline constexpr Square NoPick = 255;
-
-// Timers of the main window the board uses.
-inline constexpr int AnimationTimer = 102;
-inline constexpr int ReplayTimer = 103;
-
-// Commands of the view.
-inline constexpr int FlipBoardCommand = 40014;
-inline constexpr int ToggleLayoutCommand = 40015;
-inline constexpr int FirstToolButton = 390;
-inline constexpr int ToolButtonCount = 9;
 
 // The colours of the marks.
 inline constexpr Rgb MarkYellow = rgb(250, 250, 80);

@@ -15,7 +15,8 @@ if(QM_SANITIZE)
   target_compile_options(qm_options INTERFACE -fsanitize=address,undefined
     -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(qm_options INTERFACE -fsanitize=address,undefined)
-  target_compile_definitions(qm_options INTERFACE _GLIBCXX_ASSERTIONS)
+  # Our own contract checks (rules/Assert.h) are on here and off elsewhere.
+  target_compile_definitions(qm_options INTERFACE _GLIBCXX_ASSERTIONS QM_ASSERTIONS)
 endif()
 if(QM_FUZZ)
   target_compile_options(qm_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)

@@ -7,6 +7,7 @@
 // pawn for an en-passant capture); 16 promotion, 32 castling, 64 en passant,
 // 128 capture. As a little-endian 32-bit value from is the low byte.
 
+#include "rules/Assert.h"
 #include "rules/Piece.h"
 
 #include <cstdint>
@@ -21,12 +22,21 @@ enum MoveFlag : std::uint8_t {
     EnPassantFlag = 64,
     CaptureFlag = 128,
 };
+static_assert(CapturedMask == 0x0F && PromotionFlag == 0x10 && CastlingFlag == 0x20 && EnPassantFlag == 0x40
+    && CaptureFlag == 0x80);
+
+// The flags of the moves whose flags are fixed: castling captures nothing, an
+// en-passant capture takes the enemy pawn.
+inline constexpr std::uint8_t CastlingFlags = CastlingFlag | PieceCode(Empty);
+inline constexpr std::uint8_t WhiteEnPassantFlags = CaptureFlag | EnPassantFlag | PieceCode(BlackPawn);
+inline constexpr std::uint8_t BlackEnPassantFlags = CaptureFlag | EnPassantFlag | PieceCode(WhitePawn);
+static_assert(CastlingFlags == 39 && WhiteEnPassantFlags == 204 && BlackEnPassantFlags == 196);
 
 struct CMove {
-    Square from = 120;
-    PieceCode piece = 14;
-    Square to = 120;
-    std::uint8_t flags = 14;
+    Square from = NoSquare;
+    PieceCode piece = NoPieceCode;
+    Square to = NoSquare;
+    std::uint8_t flags = NoPieceCode;
 
     constexpr CMove() = default;
     constexpr CMove(Square f, PieceCode p, Square t, std::uint8_t fl)
@@ -44,7 +54,7 @@ struct CMove {
     constexpr PieceCode captured() const { return flags & CapturedMask; }
     // Quiet moves advance the half-move clock: no capture, promotion,
     // castling or en-passant bit, and not a pawn move.
-    constexpr bool isQuiet() const { return flags < 16 && typeOf(piece) != Pawn; }
+    constexpr bool isQuiet() const { return flags < PromotionFlag && typeOf(piece) != Pawn; }
 
     // The 32-bit little-endian value: from is the low byte.
     constexpr std::uint32_t value() const
@@ -60,14 +70,19 @@ struct CMove {
 };
 static_assert(sizeof(CMove) == 4);
 
-inline constexpr CMove NullMove{0, 0, 0, 0};
-inline constexpr CMove NoMove{136, 6, 136, 6};
-inline constexpr CMove AmbiguousMove{0, 6, 0, 6};
-inline constexpr CMove DefaultMove{120, 14, 120, 14};
-inline constexpr CMove WhiteShortCastling{64, 0, 96, 39};
-inline constexpr CMove WhiteLongCastling{64, 0, 32, 39};
-inline constexpr CMove BlackShortCastling{71, 8, 103, 39};
-inline constexpr CMove BlackLongCastling{71, 8, 39, 39};
+inline constexpr CMove NullMove{sq::a1, WhiteKing, sq::a1, 0};
+inline constexpr CMove NoMove{OffBoardSquare, OffBoard, OffBoardSquare, OffBoard};
+inline constexpr CMove AmbiguousMove{sq::a1, OffBoard, sq::a1, OffBoard};
+inline constexpr CMove DefaultMove{NoSquare, NoPieceCode, NoSquare, NoPieceCode};
+inline constexpr CMove WhiteShortCastling{sq::e1, WhiteKing, sq::g1, CastlingFlags};
+inline constexpr CMove WhiteLongCastling{sq::e1, WhiteKing, sq::c1, CastlingFlags};
+inline constexpr CMove BlackShortCastling{sq::e8, BlackKing, sq::g8, CastlingFlags};
+inline constexpr CMove BlackLongCastling{sq::e8, BlackKing, sq::c8, CastlingFlags};
+// These values are stored in books and compared with engine output: keep them exact.
+static_assert(NullMove.value() == 0 && NoMove.value() == 0x06880688u && AmbiguousMove.value() == 0x06000600u);
+static_assert(DefaultMove.value() == 0x0E780E78u && CMove().value() == DefaultMove.value());
+static_assert(WhiteShortCastling.value() == 0x27600040u && WhiteLongCastling.value() == 0x27200040u);
+static_assert(BlackShortCastling.value() == 0x27670847u && BlackLongCastling.value() == 0x27270847u);
 
 // A caller-owned list of moves with a count. Room for 256 moves: enough for
 // every position (one piece needs at most 32). Empty slots hold the default
@@ -89,10 +104,18 @@ struct CMoveList {
     explicit CMoveList(ScratchTag) { }
 
     void clear() { count = 0; }
-    void push(CMove move) { moves[count++] = move; }
+    void push(CMove move)
+    {
+        QM_ASSERT(count < Capacity);
+        moves[count++] = move;
+    }
+    CMove operator[](int i) const
+    {
+        QM_ASSERT(i >= 0 && i < count);
+        return moves[i];
+    }
     const CMove* begin() const { return moves; }
     const CMove* end() const { return moves + count; }
-    CMove operator[](int i) const { return moves[i]; }
     int size() const { return count; }
     bool empty() const { return count == 0; }
 };

@@ -6,10 +6,12 @@
 
 #include "rules/Position.h"
 
+#include "rules/Assert.h"
 #include "rules/Directions.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 // The generator's helpers are inlined into each of its few callers: they
 // run for every generated move.
@@ -19,26 +21,42 @@ namespace qm {
 
 namespace {
 
-constexpr signed char KnightProbes[8] = {18, -14, -31, 33, -33, 31, -18, 14};
-constexpr signed char DiagonalSteps[4] = {-15, 17, -17, 15};
-constexpr signed char OrthogonalSteps[4] = {1, -16, 16, -1};
-constexpr signed char KingProbes[8] = {1, -1, 16, -16, 15, -15, 17, -17};
+using namespace step;
+
+constexpr signed char KnightProbes[8] = {East + 2 * North, West + 2 * North, 2 * West + North, 2 * East + North,
+    2 * West + South, 2 * East + South, West + 2 * South, East + 2 * South};
+constexpr signed char DiagonalSteps[4] = {NorthWest, NorthEast, SouthWest, SouthEast};
+constexpr signed char OrthogonalSteps[4] = {North, West, East, South};
+constexpr signed char KingProbes[8] = {North, South, East, West, SouthEast, NorthWest, NorthEast, SouthWest};
+
+// The probe tables' values, as the attack test was tuned with them.
+constexpr bool sameSteps(const signed char* a, std::initializer_list<int> b)
+{
+    for (int v : b)
+        if (*a++ != v)
+            return false;
+    return true;
+}
+static_assert(sameSteps(KnightProbes, {18, -14, -31, 33, -33, 31, -18, 14}));
+static_assert(sameSteps(DiagonalSteps, {-15, 17, -17, 15}) && sameSteps(OrthogonalSteps, {1, -16, 16, -1}));
+static_assert(sameSteps(KingProbes, {1, -1, 16, -16, 15, -15, 17, -17}));
 
 constexpr PieceCode PromotionOrder[4] = {Queen, Knight, Rook, Bishop};
 
 // The line step from one square towards another on the same rank, file or
-// diagonal, indexed by (to - from + 119); 0 where no line joins them.
+// diagonal, indexed by (to - from + LineOffset); 0 where no line joins them.
+constexpr int LineOffset = sq::h8 - sq::a1;
+static_assert(LineOffset == 119);
 struct LineSteps {
-    signed char step[239] = {};
+    signed char step[2 * LineOffset + 1] = {};
     constexpr LineSteps()
     {
-        constexpr int dirs[8] = {1, -1, 16, -16, 15, -15, 17, -17};
-        for (int d : dirs)
-            for (int from = 0; from < 128; ++from) {
+        for (int d : KingProbes)
+            for (int from = 0; from < BoardCells; ++from) {
                 if (!onBoard(from))
                     continue;
                 for (int to = from + d; onBoard(to); to += d)
-                    step[to - from + 119] = static_cast<signed char>(d);
+                    step[to - from + LineOffset] = static_cast<signed char>(d);
             }
     }
 };
@@ -46,27 +64,27 @@ constexpr LineSteps Lines;
 
 inline bool isDiagonalStep(int step)
 {
-    return step == 15 || step == -15 || step == 17 || step == -17;
+    return step == SouthEast || step == NorthWest || step == NorthEast || step == SouthWest;
 }
 
 // The square of the pawn an en-passant capture takes.
 inline int enPassantVictim(CMove m)
 {
-    return m.piece == WhitePawn ? m.to - 1 : m.to + 1;
+    return m.piece == WhitePawn ? m.to + South : m.to + North;
 }
 
 // The rook's squares of a castling move; false when the king does not go
 // two files, which moves no rook.
 inline bool castlingRook(CMove m, int& rookFrom, int& rookTo)
 {
-    if (m.to == m.from + 32) {
-        rookFrom = m.to + 16;
-        rookTo = m.from + 16;
+    if (m.to == m.from + 2 * East) {
+        rookFrom = m.to + East;
+        rookTo = m.from + East;
         return true;
     }
-    if (m.from - m.to == 32) {
-        rookFrom = m.to - 32;
-        rookTo = m.from - 16;
+    if (m.to == m.from + 2 * West) {
+        rookFrom = m.to + 2 * West;
+        rookTo = m.from + West;
         return true;
     }
     return false;
@@ -77,7 +95,7 @@ inline bool castlingRook(CMove m, int& rookFrom, int& rookTo)
 // it, else 0. Cells other than vacated are read as they stand.
 inline int lineOpenedThrough(const PieceCode* board, int king, int vacated, PieceCode enemyBase)
 {
-    const int step = Lines.step[vacated - king + 119];
+    const int step = Lines.step[vacated - king + LineOffset];
     if (step == 0)
         return 0;
     int t = king + step;
@@ -96,7 +114,7 @@ inline bool pieceAttacks(const PieceCode* board, int from, int target)
     const int diff = target - from;
     switch (typeOf(piece)) {
     case Pawn:
-        return isWhitePiece(piece) ? diff == 17 || diff == -15 : diff == 15 || diff == -17;
+        return isWhitePiece(piece) ? diff == NorthEast || diff == NorthWest : diff == SouthEast || diff == SouthWest;
     case Knight:
         for (int step : KnightProbes)
             if (diff == step)
@@ -110,7 +128,7 @@ inline bool pieceAttacks(const PieceCode* board, int from, int target)
     case Bishop:
     case Rook:
     case Queen: {
-        const int step = Lines.step[diff + 119];
+        const int step = Lines.step[diff + LineOffset];
         if (step == 0)
             return false;
         if (typeOf(piece) != Queen && isDiagonalStep(step) != (typeOf(piece) == Bishop))
@@ -136,19 +154,22 @@ inline bool isEnemy(PieceCode code, int colour)
 
 bool CPosition::isAttackedBy(Colour colour, Square square) const
 {
-    // A missing king (square 120) is attacked by nobody.
+    // A missing king (NoSquare) is attacked by nobody.
     if (!onBoard(square))
         return false;
-    const PieceCode base = colour == White ? 0 : 8;
+    const PieceCode base = colour == White ? 0 : BlackOffset;
     const PieceCode knight = base + Knight, bishop = base + Bishop, rook = base + Rook, queen = base + Queen,
                     king = base + King, pawn = base + Pawn;
     const int s = square;
 
+    // A pawn attacks diagonally forward: a white one from the south.
     if (colour == White) {
-        if ((onBoard(s - 17) && board[s - 17] == pawn) || (onBoard(s + 15) && board[s + 15] == pawn))
+        if ((onBoard(s + SouthWest) && board[s + SouthWest] == pawn)
+            || (onBoard(s + SouthEast) && board[s + SouthEast] == pawn))
             return true;
     } else {
-        if ((onBoard(s - 15) && board[s - 15] == pawn) || (onBoard(s + 17) && board[s + 17] == pawn))
+        if ((onBoard(s + NorthWest) && board[s + NorthWest] == pawn)
+            || (onBoard(s + NorthEast) && board[s + NorthEast] == pawn))
             return true;
     }
     for (int step : KnightProbes) {
@@ -190,9 +211,9 @@ void CPosition::updateEnPassantAndRights(Square from, Square to, PieceCode piece
     enPassant = 0;
     if (typeOf(piece) == Pawn && std::abs(int(from) - int(to)) == 2) {
         PieceCode enemyPawn = isWhitePiece(piece) ? BlackPawn : WhitePawn;
-        int left = to - 16, right = to + 16;
+        int left = to + West, right = to + East;
         if ((onBoard(left) && board[left] == enemyPawn) || (onBoard(right) && board[right] == enemyPawn))
-            enPassant = Square(isWhitePiece(piece) ? to - 1 : to + 1);
+            enPassant = Square(isWhitePiece(piece) ? to + South : to + North);
     }
     if (castlingRights) {
         if (from == sq::e1)
@@ -222,6 +243,9 @@ void CPosition::makeMove(CMove move)
     if (move == NullMove) {
         enPassant = 0;
     } else {
+        // A move from the generators: both squares on the board, a real piece.
+        QM_ASSERT(onBoard(move.from) && onBoard(move.to) && move.piece < NoPieceCode && move.piece != OffBoard
+            && move.piece != Empty);
         const Square from = move.from, to = move.to;
         const PieceCode piece = move.piece;
         if (move.isCapture())
@@ -321,12 +345,13 @@ inline QM_INLINE void generateFor(const CPosition& p, int s, PieceCode piece, in
         // The rights guarantee king and rook on their home squares.
         const Colour enemy = colour == White ? Black : White;
         const std::uint8_t rights = p.castlingRights;
-        if ((rights & shortRight) && board[s + 16] == Empty && board[s + 32] == Empty && !p.isAttackedBy(enemy, square)
-            && !p.isAttackedBy(enemy, Square(s + 16)) && !p.isAttackedBy(enemy, Square(s + 32)))
+        if ((rights & shortRight) && board[s + East] == Empty && board[s + 2 * East] == Empty
+            && !p.isAttackedBy(enemy, square) && !p.isAttackedBy(enemy, Square(s + East))
+            && !p.isAttackedBy(enemy, Square(s + 2 * East)))
             sink(shortMove);
-        if ((rights & longRight) && board[s - 16] == Empty && board[s - 32] == Empty && board[s - 48] == Empty
-            && !p.isAttackedBy(enemy, square) && !p.isAttackedBy(enemy, Square(s - 16))
-            && !p.isAttackedBy(enemy, Square(s - 32)))
+        if ((rights & longRight) && board[s + West] == Empty && board[s + 2 * West] == Empty
+            && board[s + 3 * West] == Empty && !p.isAttackedBy(enemy, square)
+            && !p.isAttackedBy(enemy, Square(s + West)) && !p.isAttackedBy(enemy, Square(s + 2 * West)))
             sink(longMove);
     };
 
@@ -354,39 +379,41 @@ inline QM_INLINE void generateFor(const CPosition& p, int s, PieceCode piece, in
         break;
     case Pawn: {
         const Square ep = p.enPassant;
+        // Ranks 1 and 6 (counted from 0) are where a pawn starts and where
+        // its next step promotes.
         if (colour == White) {
             const bool promotes = rankOf(s) == 6;
-            if (onBoard(s + 1) && board[s + 1] == Empty) {
-                pawnMove(s + 1, Empty, promotes);
-                if (rankOf(s) == 1 && board[s + 2] == Empty)
-                    pawnMove(s + 2, Empty, false);
+            if (onBoard(s + North) && board[s + North] == Empty) {
+                pawnMove(s + North, Empty, promotes);
+                if (rankOf(s) == 1 && board[s + 2 * North] == Empty)
+                    pawnMove(s + 2 * North, Empty, false);
             }
-            if (onBoard(s - 15) && isBlackPiece(board[s - 15]))
-                pawnMove(s - 15, std::uint8_t(board[s - 15] | CaptureFlag), promotes);
-            if (onBoard(s + 17) && isBlackPiece(board[s + 17]))
-                pawnMove(s + 17, std::uint8_t(board[s + 17] | CaptureFlag), promotes);
+            if (onBoard(s + NorthWest) && isBlackPiece(board[s + NorthWest]))
+                pawnMove(s + NorthWest, std::uint8_t(board[s + NorthWest] | CaptureFlag), promotes);
+            if (onBoard(s + NorthEast) && isBlackPiece(board[s + NorthEast]))
+                pawnMove(s + NorthEast, std::uint8_t(board[s + NorthEast] | CaptureFlag), promotes);
             if (ep) {
-                if (ep == s + 17)
-                    sink(CMove(square, piece, ep, 204));
-                if (ep == s - 15)
-                    sink(CMove(square, piece, ep, 204));
+                if (ep == s + NorthEast)
+                    sink(CMove(square, piece, ep, WhiteEnPassantFlags));
+                if (ep == s + NorthWest)
+                    sink(CMove(square, piece, ep, WhiteEnPassantFlags));
             }
         } else {
             const bool promotes = rankOf(s) == 1;
-            if (onBoard(s - 1) && board[s - 1] == Empty) {
-                pawnMove(s - 1, Empty, promotes);
-                if (rankOf(s) == 6 && board[s - 2] == Empty)
-                    pawnMove(s - 2, Empty, false);
+            if (onBoard(s + South) && board[s + South] == Empty) {
+                pawnMove(s + South, Empty, promotes);
+                if (rankOf(s) == 6 && board[s + 2 * South] == Empty)
+                    pawnMove(s + 2 * South, Empty, false);
             }
-            if (onBoard(s - 17) && isWhitePiece(board[s - 17]))
-                pawnMove(s - 17, std::uint8_t(board[s - 17] | CaptureFlag), promotes);
-            if (onBoard(s + 15) && isWhitePiece(board[s + 15]))
-                pawnMove(s + 15, std::uint8_t(board[s + 15] | CaptureFlag), promotes);
+            if (onBoard(s + SouthWest) && isWhitePiece(board[s + SouthWest]))
+                pawnMove(s + SouthWest, std::uint8_t(board[s + SouthWest] | CaptureFlag), promotes);
+            if (onBoard(s + SouthEast) && isWhitePiece(board[s + SouthEast]))
+                pawnMove(s + SouthEast, std::uint8_t(board[s + SouthEast] | CaptureFlag), promotes);
             if (ep) {
-                if (ep == s + 15)
-                    sink(CMove(square, piece, ep, 196));
-                if (ep == s - 17)
-                    sink(CMove(square, piece, ep, 196));
+                if (ep == s + SouthEast)
+                    sink(CMove(square, piece, ep, BlackEnPassantFlags));
+                if (ep == s + SouthWest)
+                    sink(CMove(square, piece, ep, BlackEnPassantFlags));
             }
         }
         break;
@@ -407,13 +434,13 @@ inline QM_INLINE void generateAll(const CPosition& p, Sink& sink)
     constexpr std::uint64_t High = 0x8080808080808080ull;
     for (int file = 0; file < 8; ++file) {
         std::uint64_t cells;
-        std::memcpy(&cells, p.board + file * 16, 8);
+        std::memcpy(&cells, p.board + makeSquare(file, 0), 8);
         std::uint64_t own = colour == White ? ~(cells + 0x7A7A7A7A7A7A7A7Aull) & High : (cells << 4) & High;
         while (own) {
-            const int s = file * 16 + (__builtin_ctzll(own) >> 3);
+            const int s = makeSquare(file, __builtin_ctzll(own) >> 3);
             own &= own - 1;
             const PieceCode code = p.board[s];
-            if (code < 14)
+            if (code < NoPieceCode)
                 generateFor(p, s, code, colour, sink);
         }
     }
@@ -457,7 +484,7 @@ struct LegalFilter {
             probedFrom = m.from;
             openedStep = lineOpenedBy(m.from);
         }
-        return openedStep == 0 || Lines.step[m.to - king + 119] == openedStep;
+        return openedStep == 0 || Lines.step[m.to - king + LineOffset] == openedStep;
     }
 };
 
@@ -499,7 +526,7 @@ void CPosition::generatePieceMoves(Square square, CMoveList& list) const
     if (!onBoard(square))
         return;
     const PieceCode piece = board[square];
-    if (piece == Empty || piece == OffBoard || piece >= 14)
+    if (piece == Empty || piece == OffBoard || piece >= NoPieceCode)
         return;
     ListSink sink{list.moves + list.count};
     generateFor(*this, square, piece, isBlackPiece(piece) ? Black : White, sink);
@@ -517,11 +544,11 @@ bool CPosition::isLegalMoveOutOfCheck(CMove move, Square kingSquare)
 {
     if (move.from == kingSquare || move.isEnPassant() || move.isCastling() || move == NullMove)
         return isLegalMove(move, kingSquare);
-    const PieceCode noted = kingSquare < 128 ? board[kingSquare] : PieceCode(OffBoard);
+    const PieceCode noted = kingSquare < BoardCells ? board[kingSquare] : PieceCode(OffBoard);
     if (noted != WhiteKing && noted != BlackKing)
         return false;
     const int opened = lineOpenedThrough(board, kingSquare, move.from, PieceCode(noted == WhiteKing ? 8 : 0));
-    return opened == 0 || Lines.step[move.to - kingSquare + 119] == opened;
+    return opened == 0 || Lines.step[move.to - kingSquare + LineOffset] == opened;
 }
 
 bool CPosition::isCheckAfterMove(CMove move)
@@ -546,7 +573,7 @@ bool CPosition::isLegalMove(CMove move, Square kingSquare)
 {
     // The board-only half of make and take-back: the attack test reads
     // nothing but the cells, so the counters and history need not change.
-    const PieceCode noted = kingSquare < 128 ? board[kingSquare] : PieceCode(OffBoard);
+    const PieceCode noted = kingSquare < BoardCells ? board[kingSquare] : PieceCode(OffBoard);
     if (noted != WhiteKing && noted != BlackKing)
         return false;
     const Square kingAfter = move.from == kingSquare ? move.to : kingSquare;
@@ -587,7 +614,7 @@ void CPosition::generateLegalPieceMoves(Square square, CMoveList& list)
     if (!onBoard(square))
         return;
     const PieceCode piece = board[square];
-    if (piece == Empty || piece == OffBoard || piece >= 14)
+    if (piece == Empty || piece == OffBoard || piece >= NoPieceCode)
         return;
     const LegalFilter filter = LegalFilter::forSideToMove(*this);
     LegalListSink sink{filter, list.moves + list.count};
@@ -684,7 +711,7 @@ Square CPosition::nthPiece(int n) const
 {
     if (n < 0)
         return NoSquare;
-    for (int s = 0; s < 128; ++s) {
+    for (int s = 0; s < BoardCells; ++s) {
         if (!onBoard(s))
             continue;
         PieceCode code = board[s];

@@ -16,6 +16,10 @@ using Square = std::uint8_t;
 using PieceCode = std::uint8_t;
 
 inline constexpr Square NoSquare = 120;
+// The first off-board index past h8's rank and file: 0x88 itself.
+inline constexpr Square OffBoardSquare = 0x88;
+// Cells of the board array, on and off the board.
+inline constexpr int BoardCells = 128;
 
 enum Piece : PieceCode {
     WhiteKing = 0,
@@ -33,6 +37,12 @@ enum Piece : PieceCode {
     BlackPawn = 12,
     BlackQueen = 13,
 };
+
+// One past the highest piece code: codes 0..13 are cells, 14 names nothing
+// (the default move's piece and flags).
+inline constexpr PieceCode NoPieceCode = 14;
+// A black piece is the white code plus this.
+inline constexpr PieceCode BlackOffset = 8;
 
 // Piece types (code & 7).
 enum PieceType : PieceCode { King = 0, Bishop = 1, Knight = 2, Rook = 3, Pawn = 4, Queen = 5 };
@@ -72,7 +82,7 @@ constexpr bool isBlackPiece(PieceCode code)
 }
 constexpr PieceCode pieceOf(Colour colour, PieceCode type)
 {
-    return PieceCode(type + (colour == Black ? 8 : 0));
+    return PieceCode(type + (colour == Black ? BlackOffset : 0));
 }
 
 // Code-to-letter table "KBNRPQ# kbnrpq%"; codes of 14 and above give '?'.
@@ -94,5 +104,18 @@ namespace sq {
 inline constexpr Square a1 = 0, b1 = 16, c1 = 32, d1 = 48, e1 = 64, f1 = 80, g1 = 96, h1 = 112;
 inline constexpr Square a8 = 7, b8 = 23, c8 = 39, d8 = 55, e8 = 71, f8 = 87, g8 = 103, h8 = 119;
 } // namespace sq
+static_assert(sq::a1 == makeSquare(0, 0) && sq::e1 == makeSquare(4, 0) && sq::h1 == makeSquare(7, 0));
+static_assert(sq::a8 == makeSquare(0, 7) && sq::e8 == makeSquare(4, 7) && sq::h8 == makeSquare(7, 7));
+static_assert(!onBoard(NoSquare) && !onBoard(OffBoardSquare) && OffBoardSquare == 136);
+
+// Index steps between neighbouring squares: a rank is 1, a file 16. White
+// moves north (towards rank 8).
+namespace step {
+inline constexpr int North = 1, South = -1, East = 16, West = -16;
+inline constexpr int NorthEast = North + East, NorthWest = North + West;
+inline constexpr int SouthEast = South + East, SouthWest = South + West;
+} // namespace step
+static_assert(step::NorthEast == 17 && step::NorthWest == -15 && step::SouthEast == 15 && step::SouthWest == -17);
+static_assert(BlackOffset == BlackKing - WhiteKing && BlackQueen == WhiteQueen + BlackOffset);
 
 } // namespace qm

@@ -293,12 +293,12 @@ Square CPosition::findKing(Colour colour)
 {
     PieceCode king = colour == White ? WhiteKing : BlackKing;
     Square cached = kingSquare[king];
-    if (cached < 128 && onBoard(cached) && board[cached] == king)
+    if (cached < BoardCells && onBoard(cached) && board[cached] == king)
         return cached;
     // memchr finds the first cell in index order quickly; a hit on an
     // off-board cell is passed over.
-    for (const PieceCode* at = board; at < board + 128; ++at) {
-        at = static_cast<const PieceCode*>(std::memchr(at, king, std::size_t(board + 128 - at)));
+    for (const PieceCode* at = board; at < board + BoardCells; ++at) {
+        at = static_cast<const PieceCode*>(std::memchr(at, king, std::size_t(board + BoardCells - at)));
         if (!at)
             break;
         const int s = int(at - board);
@@ -342,6 +342,7 @@ void CPosition::growHistory()
 
 void CPosition::appendHistory(CMove move)
 {
+    QM_ASSERT(m_count < m_capacity);
     CHistoryEntry& e = m_history[m_count];
     std::memcpy(e.board, board, sizeof board);
     e.sideToMove = sideToMove;

@@ -9,6 +9,7 @@
 // Every move made appends a full snapshot of the state before it to the
 // history, so taking a move back is a copy and repetitions can be found.
 
+#include "rules/Assert.h"
 #include "rules/Move.h"
 #include "rules/Piece.h"
 
@@ -66,7 +67,11 @@ public:
     // The king's square, or 120 when that king is not on the board.
     Square findKing(Colour colour);
     // The move of the newest history entry; the history must not be empty.
-    CMove lastMove() const { return m_history[m_count - 1].move; }
+    CMove lastMove() const
+    {
+        QM_ASSERT(m_count > 0);
+        return m_history[m_count - 1].move;
+    }
     // 1: board equals the board before the last move; 2: before the last two
     // moves; 0 otherwise.
     int compareWithPrevious(const PieceCode* otherBoard) const;
@@ -74,8 +79,16 @@ public:
     // --- History ---
     int historyCount() const { return m_count; }
     int historyCapacity() const { return m_capacity; }
-    const CHistoryEntry& historyEntry(int i) const { return m_history[i]; }
-    CHistoryEntry& historyEntry(int i) { return m_history[i]; }
+    const CHistoryEntry& historyEntry(int i) const
+    {
+        QM_ASSERT(i >= 0 && i < m_capacity);
+        return m_history[i];
+    }
+    CHistoryEntry& historyEntry(int i)
+    {
+        QM_ASSERT(i >= 0 && i < m_capacity);
+        return m_history[i];
+    }
 
     // --- Moves ---
     // Plays a move without validation: it must come from the generators or

@@ -1,5 +1,6 @@
 #include "app/flow/GameFlow.h"
 
+#include "board/Commands.h"
 #include "game/GameEndEvaluation.h"
 #include "rules/Notation.h"
 
@@ -28,7 +29,7 @@ private:
 } // namespace
 
 CGameFlow::CGameFlow(CBoardView& view, IWindowHost& window, IDialogs& dialogs, IClock& clock,
-    CGeneralSettings& settings, IGameFlowHost& host, ILineDialogUi& lines)
+    CGeneralSettings& settings, IGameFlowHost& host, ILineDialogUi& lines, CCommandTable& commands)
     : m_view(view)
     , m_window(window)
     , m_dialogs(dialogs)
@@ -38,6 +39,14 @@ CGameFlow::CGameFlow(CBoardView& view, IWindowHost& window, IDialogs& dialogs, I
     , m_lines(lines)
 {
     resetGame();
+    commands.wire(cmd::NewGame, "newGame", [this] { newGame(); });
+    commands.wire(cmd::TakeBack, "takeBackOne", [this] { backCommand(m_settings.animation != 0); });
+    commands.wire(cmd::Forward, "forwardOne", [this] { forwardOne(); });
+    commands.wire(cmd::TakeBackTen, "takeBackPlies", [this] { takeBackPlies(20); });
+    commands.wire(cmd::ForwardTen, "forwardPlies", [this] { forwardPlies(20); });
+    commands.wire(cmd::BackToStart, "backToStart", [this] { takeBackPlies(9999); });
+    commands.wire(cmd::ForwardToEnd, "forwardToEnd", [this] { forwardPlies(9999); });
+    commands.wire(cmd::ReplayMoves, "toggleReplay", [this] { toggleReplay(); });
 }
 
 void CGameFlow::startUserClock()
@@ -48,8 +57,8 @@ void CGameFlow::startUserClock()
 
 void CGameFlow::setNavigationButtons()
 {
-    m_window.setButtonState(TakeBackCommand, ButtonState{false, m_current->parent != nullptr});
-    m_window.setButtonState(ForwardCommand, ButtonState{false, m_current->childCount() > 0});
+    m_window.setButtonState(cmd::TakeBack, ButtonState{false, m_current->parent != nullptr});
+    m_window.setButtonState(cmd::Forward, ButtonState{false, m_current->childCount() > 0});
 }
 
 bool CGameFlow::throttled(int which)
@@ -197,8 +206,8 @@ void CGameFlow::newGame()
     m_host.clearHashTables();
     m_view.clearLastMoveArrow();
     m_window.invalidateAll(true);
-    m_window.setButtonState(TakeBackCommand, ButtonState{false, false});
-    m_window.setButtonState(ForwardCommand, ButtonState{false, false});
+    m_window.setButtonState(cmd::TakeBack, ButtonState{false, false});
+    m_window.setButtonState(cmd::Forward, ButtonState{false, false});
 }
 
 bool CGameFlow::isGameWorthKeeping() const
@@ -278,7 +287,7 @@ bool CGameFlow::takeBackOne(bool animate)
     m_timeSums[std::size_t(moverOf(*m_current))] -= m_current->time;
     m_current = m_current->parent;
     if (m_current->parent == nullptr) {
-        m_window.setButtonState(TakeBackCommand, ButtonState{false, false});
+        m_window.setButtonState(cmd::TakeBack, ButtonState{false, false});
         m_outputHidden = !m_host.analysisMode();
         m_lastMove = NoMove;
     } else {
@@ -294,7 +303,7 @@ bool CGameFlow::takeBackOne(bool animate)
     m_host.clearSearchLine();
     clearUserClock();
     m_host.repaintStatus();
-    m_window.setButtonState(ForwardCommand, ButtonState{false, true});
+    m_window.setButtonState(cmd::Forward, ButtonState{false, true});
     return true;
 }
 
@@ -405,38 +414,6 @@ void CGameFlow::forwardPlies(int n)
     afterMultiStep();
 }
 
-bool CGameFlow::onCommand(int id)
-{
-    switch (id) {
-    case NewGameCommand:
-        newGame();
-        return true;
-    case TakeBackCommand:
-        backCommand(m_settings.animation != 0);
-        return true;
-    case ForwardCommand:
-        forwardOne();
-        return true;
-    case 397:
-        takeBackPlies(20);
-        return true;
-    case 398:
-        forwardPlies(20);
-        return true;
-    case 40051:
-        takeBackPlies(9999);
-        return true;
-    case 40052:
-        forwardPlies(9999);
-        return true;
-    case ReplayCommand:
-        toggleReplay();
-        return true;
-    default:
-        return false;
-    }
-}
-
 // ---- Replay -----------------------------------------------------------------
 
 void CGameFlow::stopReplay()
@@ -444,9 +421,9 @@ void CGameFlow::stopReplay()
     if (!m_replay)
         return;
     m_replay = false;
-    m_window.killTimer(ReplayTimer);
-    m_window.setMenuChecked(ReplayCommand, false);
-    m_window.invalidateToolButton(ReplayToolButton);
+    m_window.killTimer(timer::Replay);
+    m_window.setMenuChecked(cmd::ReplayMoves, false);
+    m_window.invalidateToolButton(cmd::ReplayToolButton);
 }
 
 void CGameFlow::toggleReplay()
@@ -456,16 +433,16 @@ void CGameFlow::toggleReplay()
         return;
     }
     m_replay = true;
-    m_window.setTimer(ReplayTimer, 500);
-    m_window.setMenuChecked(ReplayCommand, true);
-    m_window.invalidateToolButton(ReplayToolButton);
+    m_window.setTimer(timer::Replay, 500);
+    m_window.setMenuChecked(cmd::ReplayMoves, true);
+    m_window.invalidateToolButton(cmd::ReplayToolButton);
 }
 
 void CGameFlow::replayTick()
 {
     if (!m_replay || m_view.animating() || m_host.modalDialogOpen())
         return;
-    m_window.killTimer(ReplayTimer);
+    m_window.killTimer(timer::Replay);
     forwardOne();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// CGameFlow: the current game, its current node and the position after it,
+// CGameFlow: the one owner of the current game, its current node and the
+// position after it (everything else reads them here),
 // and the one path every move takes into the game (user, DGT board, engine,
 // book), with every way of moving through it: one move or many back and
 // forward, to a chosen node, a loaded game, a new game, the replay.
@@ -8,6 +9,7 @@
 // user-interface thread.
 
 #include "app/settings/GeneralSettings.h"
+#include "app/state/CommandTable.h"
 #include "board/BoardView.h"
 #include "game/Game.h"
 #include "platform/Clock.h"
@@ -24,15 +26,11 @@
 
 namespace qm {
 
-inline constexpr int NewGameCommand = 40006;
-inline constexpr int TakeBackCommand = 40038;
-inline constexpr int ForwardCommand = 40039;
-inline constexpr int ReplayCommand = 40010;
-inline constexpr int ReplayToolButton = 396;
-
 // The parts of the program the game flow calls but does not own: the engine
 // session, announcements, autosave, training and the status display. Each
-// default does nothing, as for a program without them.
+// default does nothing, as for a program without them. The program
+// (CProgram) answers it; a function of the same name in IShellHost is
+// answered by the same override.
 class IGameFlowHost {
 public:
     virtual ~IGameFlowHost() = default;
@@ -89,12 +87,17 @@ std::string moveLineText(const CGameNode& node, int count);
 
 class CGameFlow {
 public:
+    // Wires the navigation commands into `commands`: 40006 new game, 40038
+    // back, 40039 forward, 397 back 20 plies, 398 forward 20 plies, 40051 to
+    // the start, 40052 to the end, 40010 replay.
     CGameFlow(CBoardView& view, IWindowHost& window, IDialogs& dialogs, IClock& clock, CGeneralSettings& settings,
-        IGameFlowHost& host, ILineDialogUi& lines);
+        IGameFlowHost& host, ILineDialogUi& lines, CCommandTable& commands);
 
     CGame& game() { return *m_game; }
+    const CGame& game() const { return *m_game; }
     CGameNode* current() const { return m_current; }
     CPosition& position() { return m_position; }
+    const CPosition& position() const { return m_position; }
     int plyCounter() const { return m_plyCounter; }
     CMove lastMove() const { return m_lastMove; }
     // Thinking time of White (0) and Black (1), milliseconds.
@@ -123,10 +126,6 @@ public:
     void forwardPlies(int n);
     // Commands 40038 and 40039 with the analysis-mode pause.
     void backCommand(bool animate);
-    // The navigation commands: 40006 new game, 40038 back, 40039 forward,
-    // 397 back 20 plies, 398 forward 20 plies, 40051 to the start, 40052 to
-    // the end, 40010 replay. False for any other id.
-    bool onCommand(int id);
     void toggleReplay();
     void stopReplay();
     // Timer 103.

@@ -1,54 +1,27 @@
 #include "app/shell/MainFrame.h"
 
 #include "app/settings/GeneralSettings.h"
-#include "app/shell/Commands.h"
+#include "app/shell/CommandLine.h"
 #include "app/shell/FileTypes.h"
 #include "app/shell/ScreenLayouts.h"
-#include "app/shell/ShellScriptTarget.h"
 #include "app/shell/ShellTables.h"
 #include "board/BoardLayout.h"
+#include "board/Commands.h"
 
 #include <cstdio>
 
 namespace qm {
-namespace {
-
-void nothing()
-{
-}
-
-} // namespace
-
-CMainFrame::CMainFrame(CAppState& app, CShellServices services)
+CMainFrame::CMainFrame(CAppState& app, IShellHost& host, IShellPlatform& platform)
     : m_app(app)
-    , m_services(services)
+    , m_host(host)
+    , m_platform(platform)
 {
-    CShellHooks& h = m_hooks;
-    h.paint = [](CCanvas&, const Rect&) {};
-    h.pointerDown = h.pointerMove = h.pointerUp = h.holdOnBoard = [](Point) {};
-    h.isOnBoard = [](Point) { return false; };
-    h.drawToolButton = [](int, CCanvas&, bool) {};
-    for (auto* f : {&h.createToolbarButtons, &h.loadBoardBitmaps, &h.createDatabases, &h.deleteDatabases,
-             &h.restoreAutosavedGame, &h.autosave, &h.prepareEngineLink, &h.startEngineThread, &h.stopSearch,
-             &h.tellEngineThreadToEnd, &h.waitForEngineThread, &h.stopTraining, &h.startDgt, &h.closeDgt, &h.pollDgt,
-             &h.repaintStatus, &h.animationStep, &h.replayStep, &h.stopReplay, &h.trainingMove, &h.trainingSolved})
-        *f = nothing;
-    h.openPgnFile = [](const std::string&) {};
-    // Without an engine library the program still runs as a board for two players.
-    h.loadEngine = [] { return true; };
-    h.gameText = [this] { return positionAsPgn(m_app.position.writeFen()); };
-    h.bookShortName = [this] {
-        const std::string book = bookFilename(m_app.settings());
-        return book.empty() ? std::string("none") : std::filesystem::path(book).filename().string();
-    };
-
     m_commands.wire(cmd::Exit, "exitProgram", [this] { exitProgram(); });
     m_commands.wire(cmd::About, "showAbout", [this] { showAbout(); });
     m_commands.wire(cmd::Help, "showHelp", [this] { showHelp(); });
 }
 
-bool CMainFrame::startUp(const StartOptions& options, const std::function<IWindowHost*()>& createWindow,
-    const std::function<void()>& showWindow)
+bool CMainFrame::startUp(const StartOptions& options)
 {
     step("program folder");
     // Files an older installation left beside the program.
@@ -58,36 +31,24 @@ bool CMainFrame::startUp(const StartOptions& options, const std::function<IWindo
     }
     step("older installation files");
 
-    m_window = createWindow();
+    m_window = m_platform.createWindow(*this);
     if (!m_window)
         return false;
+    m_host.windowCreated(*m_window);
     m_window->setTitle(ProgramTitle);
     step("main window");
 
-    m_hooks.prepareEngineLink();
+    m_host.prepareEngineLink();
     m_window->setTimer(timer::Display, timer::DisplayPeriod);
     step("engine link and timer 100");
 
     registerFileTypes(options.dataFolder, options.programPath);
     step("file types");
 
-    if (!options.document.empty()) {
-        std::string path;
-        switch (classifyDocument(options.document, path)) {
-        case DocumentKind::Book:
-            m_app.settings().setString(SettingName::BookFilename, path);
-            break;
-        case DocumentKind::Pgn:
-            m_hooks.openPgnFile(path);
-            break;
-        case DocumentKind::None:
-        case DocumentKind::Other:
-            break;
-        }
-    }
+    openDocument(options.document);
     step("command line");
 
-    m_hooks.loadBoardBitmaps();
+    m_host.loadBoardBitmaps();
     step("board bitmaps");
 
     if (m_app.general.flipBoard)
@@ -99,29 +60,30 @@ bool CMainFrame::startUp(const StartOptions& options, const std::function<IWindo
     updateToggleButton();
     step("flip and layout");
 
-    showWindow();
+    m_platform.showWindow();
+    onSize(m_window->clientSize());
     m_window->invalidateAll(true);
     m_window->update();
     step("window shown");
 
-    m_hooks.createDatabases();
+    m_host.createDatabases();
     m_window->setButtonState(cmd::TakeBack, {false, false});
     m_window->setButtonState(cmd::Forward, {false, false});
     step("databases");
 
-    m_hooks.restoreAutosavedGame();
+    m_host.restoreAutosavedGame();
     step("autosaved game");
 
     loadLevelSettings(m_app.settings(), m_app.level);
     step("level");
 
     if (m_app.general.dgtPort != 0)
-        m_hooks.startDgt();
+        m_host.startDgt();
     step("dgt board");
 
-    if (!m_hooks.loadEngine())
+    if (!m_host.loadEngine())
         return false;
-    m_hooks.startEngineThread();
+    m_host.startEngineThread();
     m_engineRunning = true;
     m_window->invalidateAll(false);
     if (m_app.general.dgtPort != 0)
@@ -130,6 +92,39 @@ bool CMainFrame::startUp(const StartOptions& options, const std::function<IWindo
         m_window->setTimer(timer::KeepAlive, timer::KeepAlivePeriod);
     step("engine");
     return true;
+}
+
+void CMainFrame::openDocument(const std::string& document)
+{
+    if (document.empty())
+        return;
+    std::string path;
+    switch (classifyDocument(document, path)) {
+    case DocumentKind::Book:
+        m_app.settings().setString(SettingName::BookFilename, path);
+        break;
+    case DocumentKind::Pgn:
+        m_host.openPgnFile(path);
+        break;
+    case DocumentKind::None:
+    case DocumentKind::Other:
+        break;
+    }
+}
+
+void CMainFrame::onSecondStart(const std::string& message)
+{
+    if (!m_window)
+        return;
+    m_window->bringToFront();
+    if (message.rfind("raise ", 0) == 0 && message.size() > 6)
+        openDocument(message.substr(6));
+}
+
+std::string CMainFrame::bookShortName()
+{
+    const std::string book = bookFilename(m_app.settings());
+    return book.empty() ? std::string("none") : std::filesystem::path(book).filename().string();
 }
 
 void CMainFrame::updateToggleButton()
@@ -143,17 +138,17 @@ void CMainFrame::updateToggleButton()
 
 void CMainFrame::onPaint(CCanvas& canvas, const Rect& dirty)
 {
-    m_hooks.paint(canvas, dirty);
+    m_host.paint(canvas, dirty);
 }
 
 void CMainFrame::onHold(Point p)
 {
-    if (m_hooks.isOnBoard(p)) {
-        m_hooks.holdOnBoard(p);
+    if (m_host.isOnBoard(p)) {
+        m_host.holdOnBoard(p);
         return;
     }
     if (m_window)
-        m_window->showPopupMenu(popupMenuShown(m_app.replayRunning), p);
+        m_window->showPopupMenu(popupMenuShown(m_host.replayRunning()), p);
 }
 
 void CMainFrame::onCommand(int id)
@@ -182,7 +177,7 @@ void CMainFrame::onSize(Size)
         return;
     m_app.screen = m_window->screenSize();
     m_app.layoutIndex = selectLayoutIndex(m_app.layoutIndex, 0, m_app.screen.width, m_app.screen.height);
-    m_hooks.createToolbarButtons();
+    m_host.createToolbarButtons();
     updateToggleButton();
     m_window->invalidateAll(true);
 }
@@ -192,7 +187,7 @@ void CMainFrame::onActivate(bool active)
     m_active = active;
     if (active && m_restartEngineOnActivate && !m_exiting) {
         m_restartEngineOnActivate = false;
-        m_hooks.startEngineThread();
+        m_host.startEngineThread();
         m_engineRunning = true;
     }
 }
@@ -201,15 +196,15 @@ void CMainFrame::onHibernate()
 {
     if (m_active || !m_engineRunning || m_exiting)
         return;
-    m_hooks.tellEngineThreadToEnd();
-    m_hooks.waitForEngineThread();
+    m_host.tellEngineThreadToEnd();
+    m_host.waitForEngineThread();
     m_engineRunning = false;
     m_restartEngineOnActivate = true;
 }
 
 void CMainFrame::onHelp()
 {
-    m_services.help.show("Main_Contents");
+    m_platform.help().show("Main_Contents");
 }
 
 void CMainFrame::onTimer(int id)
@@ -218,34 +213,35 @@ void CMainFrame::onTimer(int id)
         return;
     if (timer::isOneShot(id)) {
         // Try again on the next tick while something else has the board.
-        if (m_app.animationRunning || m_app.modalDialogOpen())
+        if (m_host.animationRunning() || m_app.modalDialogOpen())
             return;
         m_window->killTimer(id);
     }
     switch (id) {
     case timer::Display:
-        m_hooks.repaintStatus();
+        m_host.repaintStatus();
         break;
     case timer::Animation:
-        m_hooks.animationStep();
+        m_host.animationStep();
         break;
     case timer::Replay:
-        if (m_app.replayRunning)
-            m_hooks.replayStep();
+        if (m_host.replayRunning())
+            m_host.replayStep();
         break;
     case timer::Dgt:
-        m_hooks.pollDgt();
+        m_host.pollDgt();
         break;
     case timer::TrainingMove:
-        m_hooks.trainingMove();
+        m_host.trainingMove();
         break;
     case timer::TrainingSolved:
-        m_hooks.trainingSolved();
+        m_host.trainingSolved();
         break;
     case timer::KeepAlive:
-        m_services.keepAlive.poke();
+        m_platform.keepAlive().poke();
         break;
     default:
+        m_host.featureTimer(id);
         break;
     }
 }
@@ -258,13 +254,13 @@ void CMainFrame::onCloseRequest()
 void CMainFrame::onDrawItem(int id, CCanvas& canvas, bool pressed)
 {
     if (id >= cmd::FirstToolButton && id <= cmd::LastToolButton)
-        m_hooks.drawToolButton(id, canvas, pressed);
+        m_host.drawToolButton(id, canvas, pressed);
 }
 
 Answer CMainFrame::messageBox(std::string_view text, Buttons buttons, BoxIcon icon)
 {
     CModalScope modal(m_app);
-    return m_services.dialogs.messageBox(text, ProgramTitle, buttons, icon);
+    return m_platform.dialogs().messageBox(text, ProgramTitle, buttons, icon);
 }
 
 std::string CMainFrame::aboutDialogName() const
@@ -278,24 +274,23 @@ std::vector<std::string> CMainFrame::aboutLines()
     char hash[64];
     std::snprintf(hash, sizeof hash, "Hashsize %d KB", static_cast<int>(m_app.general.hashTableSize));
     return {"Quillmarsh 0.1, chess for pen and desktop", hash, "Chessengine " + m_app.engineName,
-        "Openingbook " + m_hooks.bookShortName()};
+        "Openingbook " + bookShortName()};
 }
 
 void CMainFrame::showAbout()
 {
     CModalScope modal(m_app);
-    m_services.dialogs.infoDialog(aboutDialogName(), "About Quillmarsh", aboutLines(), Buttons::OkCancel);
+    m_platform.dialogs().infoDialog(aboutDialogName(), "About Quillmarsh", aboutLines(), Buttons::OkCancel);
 }
 
 void CMainFrame::showHelp()
 {
-    if (m_app.replayRunning) {
-        m_hooks.stopReplay();
-        m_app.replayRunning = false;
+    if (m_host.replayRunning()) {
+        m_host.stopReplay();
         if (m_window)
             m_window->killTimer(timer::Replay);
     }
-    m_services.help.show("Main_Contents");
+    m_platform.help().show("Main_Contents");
 }
 
 void CMainFrame::exitProgram()
@@ -303,13 +298,12 @@ void CMainFrame::exitProgram()
     if (m_exiting || !m_window)
         return;
     m_exiting = true;
-    m_hooks.stopReplay();
-    m_app.replayRunning = false;
+    m_host.stopReplay();
     m_window->killTimer(timer::Replay);
     m_app.mayPlayResult = false;
-    m_hooks.stopSearch();
-    m_hooks.tellEngineThreadToEnd();
-    m_hooks.stopTraining();
+    m_host.stopSearch();
+    m_host.tellEngineThreadToEnd();
+    m_host.stopTraining();
 
     // The closing animation: a rectangle growing from the centre in twenty
     // steps; the game is autosaved at the step before last, so the user sees
@@ -323,8 +317,8 @@ void CMainFrame::exitProgram()
                 client.height - n * client.height / 40});
         });
         if (n == 1)
-            m_hooks.autosave();
-        m_services.clock.sleepMs(50);
+            m_host.autosave();
+        m_platform.clock().sleepMs(50);
     }
     finishClosing();
 }
@@ -336,24 +330,24 @@ void CMainFrame::closeWithoutSaving()
     m_exiting = true;
     m_app.setWriteSettingsAtExit(false);
     m_app.mayPlayResult = false;
-    m_hooks.stopSearch();
-    m_hooks.tellEngineThreadToEnd();
+    m_host.stopSearch();
+    m_host.tellEngineThreadToEnd();
     finishClosing();
 }
 
 void CMainFrame::finishClosing()
 {
     if (m_engineRunning) {
-        m_hooks.waitForEngineThread();
+        m_host.waitForEngineThread();
         m_engineRunning = false;
     }
-    m_hooks.closeDgt();
+    m_host.closeDgt();
     m_window->close();
 }
 
 void CMainFrame::shutdown()
 {
-    m_hooks.deleteDatabases();
+    m_host.deleteDatabases();
     if (m_window) {
         m_window->killTimer(timer::Display);
         m_window->killTimer(timer::KeepAlive);

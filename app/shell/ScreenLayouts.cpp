@@ -43,4 +43,15 @@ std::optional<Size> parseScreenSize(std::string_view text)
     return s;
 }
 
+Size chooseScreen(const std::optional<Size>& asked, CSettings& settings, Size desktop)
+{
+    if (asked)
+        return *asked;
+    std::string stored;
+    if (settings.getString("ScreenSize", stored))
+        if (const auto size = parseScreenSize(stored))
+            return *size;
+    return defaultScreen(desktop);
+}
+
 } // namespace qm

@@ -1,6 +1,7 @@
 #pragma once
 // The screens the program draws, and how one is chosen for a desktop.
 
+#include "app/settings/Settings.h"
 #include "platform/Geometry.h"
 
 #include <optional>
@@ -18,5 +19,8 @@ Size defaultScreen(Size desktop);
 int scaleFactorFor(Size screen, Size desktop);
 // "WxH" with both numbers in 100..4096; nothing for anything else.
 std::optional<Size> parseScreenSize(std::string_view text);
+// The screen to draw: the one asked for on the command line, else the one
+// stored as "ScreenSize", else the default for the desktop.
+Size chooseScreen(const std::optional<Size>& asked, CSettings& settings, Size desktop);
 
 } // namespace qm

@@ -3,6 +3,7 @@
 #include "app/shell/ShellTables.h"
 
 #include <charconv>
+#include <fstream>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -95,6 +96,20 @@ bool parseScript(std::istream& in, std::vector<CScriptLine>& lines, std::string&
         if (line.verb == "wait" && line.numbers[0] > 600000)
             return fail("wait is limited to 600000 ms");
         lines.push_back(std::move(line));
+    }
+    return true;
+}
+
+bool readScriptFile(const std::string& file, std::vector<CScriptLine>& lines, std::string& error)
+{
+    std::ifstream in(file);
+    if (!in) {
+        error = "cannot read " + file;
+        return false;
+    }
+    if (!parseScript(in, lines, error)) {
+        error = file + ": " + error;
+        return false;
     }
     return true;
 }

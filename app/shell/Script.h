@@ -41,6 +41,8 @@ struct CScriptLine {
 // Reads and checks every line before anything runs. On a bad line returns
 // false with "line N: why" in `error`.
 bool parseScript(std::istream& in, std::vector<CScriptLine>& lines, std::string& error);
+// parseScript on a file; errors name the file ("FILE: line N: why", "cannot read FILE").
+bool readScriptFile(const std::string& file, std::vector<CScriptLine>& lines, std::string& error);
 
 // What the driver asks of the running program.
 class IScriptTarget {

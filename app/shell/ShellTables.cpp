@@ -1,6 +1,6 @@
 #include "app/shell/ShellTables.h"
 
-#include "app/shell/Commands.h"
+#include "board/Commands.h"
 
 namespace qm {
 

@@ -20,6 +20,8 @@ class CQtDialogs final : public IDialogs, public IHelpViewer {
 public:
     // `parent` centres the boxes; `helpFile` is the HTML help document.
     CQtDialogs(QWidget* parent, std::filesystem::path helpFile);
+    // The window the boxes belong to, once it exists.
+    void setParentWindow(QWidget* parent) { m_parent = parent; }
     ~CQtDialogs() override;
 
     void pushAnswer(Answer a) { m_answers.push_back(DialogAnswer::of(a)); }

@@ -1,9 +1,9 @@
-// The board in the main frame: painted from the application state, its
-// layout and flip state kept there, moves entered with the pen.
+// The board in the program: painted from the game flow's position, its
+// layout and flip state kept in the application state, moves entered with
+// the pen.
 #include "ShellFixture.h"
 
-#include "app/shell/BoardLink.h"
-#include "app/shell/Commands.h"
+#include "board/Commands.h"
 #include "game/Game.h"
 
 using namespace qm;
@@ -11,9 +11,9 @@ using qm::test::ShellTest;
 
 namespace {
 
+// The program as it runs, with the board of the source tree's artwork.
 class BoardLink : public ShellTest {
 protected:
-    std::unique_ptr<CBoardLink> link;
     const std::filesystem::path bitmaps
         = std::filesystem::path(QM_TEST_SOURCE_DIR) / ".." / ".." / "resources" / "bitmaps";
 
@@ -21,28 +21,14 @@ protected:
     {
         if (!std::filesystem::exists(bitmaps / "137.png"))
             GTEST_SKIP() << "no artwork in " << bitmaps;
-        makeFrame(screen);
-        ASSERT_TRUE(startWith([&] { link = std::make_unique<CBoardLink>(*frame, *window, dialogs, clock, bitmaps); }));
-    }
-    bool startWith(const std::function<void()>& afterWindow)
-    {
-        CMainFrame::StartOptions o;
-        o.dataFolder = home / "data";
-        return frame->startUp(
-            o,
-            [&]() -> IWindowHost* {
-                window = std::make_unique<CHeadlessWindow>(app->screen, menuBarHeightFor(app->screen.width), clock);
-                window->setHandler(frame.get());
-                afterWindow();
-                return window.get();
-            },
-            [&] { frame->onSize(window->clientSize()); });
+        makeProgram(screen);
+        ASSERT_TRUE(start());
     }
     // 240 x 320, "Normal" entry, no animation, "New variation" as given.
     void startForMoves(int variationMode)
     {
         startWithBoard({240, 320});
-        if (!link)
+        if (!program)
             return;
         app->general.animation = 0;
         app->general.oneClick = 0;
@@ -56,13 +42,8 @@ protected:
     }
     Point centreOf(const char* name)
     {
-        const Rect r = link->view().squareRect(makeSquare(name[0] - 'a', name[1] - '1'));
+        const Rect r = program->board().view().squareRect(makeSquare(name[0] - 'a', name[1] - '1'));
         return {r.left + r.width() / 2, r.top + r.height() / 2};
-    }
-    void TearDown() override
-    {
-        link.reset();
-        ShellTest::TearDown();
     }
 };
 
@@ -83,7 +64,7 @@ TEST_F(BoardLink, FlipAndToggleKeepTheirStateInTheApplication)
     startWithBoard({240, 320});
     window->command(cmd::FlipBoard);
     EXPECT_EQ(app->general.flipBoard, 1);
-    EXPECT_TRUE(link->view().flipped());
+    EXPECT_TRUE(program->board().view().flipped());
     window->command(cmd::ToggleLayout);
     EXPECT_EQ(app->layoutIndex, 1);
     EXPECT_EQ(window->toolButtons().size(), 9u);
@@ -94,7 +75,7 @@ TEST_F(BoardLink, FlipAndToggleKeepTheirStateInTheApplication)
     // Turning the device and back.
     window->resizeScreen({320, 240});
     EXPECT_EQ(app->layoutIndex, 3);
-    EXPECT_EQ(link->view().layoutIndex(), 3);
+    EXPECT_EQ(program->board().view().layoutIndex(), 3);
     window->resizeScreen({240, 320});
     EXPECT_EQ(app->layoutIndex, 0);
 }
@@ -120,16 +101,16 @@ TEST_F(BoardLink, TwoTapsMakeAMoveOnTheCurrentPosition)
     window->tap({4 * 30 + 15, 6 * 30 + 15});
     window->tap({4 * 30 + 15, 4 * 30 + 15});
     window->advance(2000);
-    EXPECT_EQ(app->position.writeFen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
-    EXPECT_NE(frame->hooks().gameText().find("1. e4"), std::string::npos) << frame->hooks().gameText();
+    EXPECT_EQ(program->fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
+    EXPECT_NE(program->gameText().find("1. e4"), std::string::npos) << program->gameText();
     EXPECT_TRUE(window->buttonState(cmd::TakeBack).enabled);
     // Left arrow takes the move back, Right plays it again.
     window->key(*keyFromName("Left"));
     window->advance(2000);
-    EXPECT_EQ(app->position.writeFen(), std::string(StartFen));
+    EXPECT_EQ(program->fen(), std::string(StartFen));
     window->key(*keyFromName("Right"));
     window->advance(2000);
-    EXPECT_EQ(app->position.writeFen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
+    EXPECT_EQ(program->fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
 }
 
 TEST_F(BoardLink, HoldBesideTheBoardOpensThePopup)
@@ -141,12 +122,12 @@ TEST_F(BoardLink, HoldBesideTheBoardOpensThePopup)
     EXPECT_EQ(window->popupsShown()[0].second, (Point{120, 270}));
 }
 
-void setFenGame(CBoardLink& link, const char* fen)
+void setFenGame(CGameFlow& flow, const char* fen)
 {
     auto game = std::make_unique<CGame>();
     game->setTag("FEN", fen);
     game->setRoot(std::make_unique<CGameNode>(NoMove, "root", -1));
-    link.flow().setGame(std::move(game));
+    flow.setGame(std::move(game));
 }
 
 // Dialog 126 in row 0 (30-pixel squares): a client area of 160 x 100 with
@@ -171,11 +152,11 @@ TEST_F(BoardLink, PromotionRunsTheDialogAndPlaysThePieceTapped)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         startWithBoard({240, 320});
-        if (!link)
+        if (!program)
             return;
         app->general.animation = 0;
         app->general.oneClick = c.oneTap ? 1 : 0;
-        setFenGame(*link, "8/P7/8/8/8/8/k7/4K3 w - - 0 1");
+        setFenGame(program->flow(), "8/P7/8/8/8/8/k7/4K3 w - - 0 1");
         for (const DialogAnswer& a : c.answers)
             dialogs.pushAnswer(a);
         // Every box (the dialog, and the draw by insufficient material after
@@ -192,7 +173,7 @@ TEST_F(BoardLink, PromotionRunsTheDialogAndPlaysThePieceTapped)
         EXPECT_GE(shows, 1);
         EXPECT_TRUE(allModal);
         EXPECT_FALSE(app->modalDialogOpen());
-        EXPECT_EQ(app->position.writeFen(), c.fen);
+        EXPECT_EQ(program->fen(), c.fen);
         const CanvasDialog& d = dialogs.lastCanvasDialog();
         EXPECT_EQ(d.name, "126");
         EXPECT_EQ(d.title, "Promotion");
@@ -230,7 +211,7 @@ TEST_F(BoardLink, ThePopupChecksReplayMovesWhileAReplayRuns)
     window->hold({120, 270});
     EXPECT_FALSE(replayChecked());
     window->command(cmd::ReplayMoves);
-    ASSERT_TRUE(app->replayRunning);
+    ASSERT_TRUE(program->replayRunning());
     window->hold({120, 270});
     EXPECT_TRUE(replayChecked());
     EXPECT_TRUE(window->menuChecked(cmd::ReplayMoves));
@@ -249,7 +230,7 @@ TEST_F(BoardLink, ButtonStartReplayShowsPressedWhileTheReplayRuns)
     ASSERT_NE(up, down);
     const int before = window->toolButtonInvalidations(396);
     window->command(396);
-    ASSERT_TRUE(app->replayRunning);
+    ASSERT_TRUE(program->replayRunning());
     EXPECT_EQ(window->toolButtonInvalidations(396), before + 1);
     EXPECT_EQ(window->drawToolButton(396, false), down);
     window->command(396);
@@ -266,8 +247,8 @@ TEST_F(BoardLink, AddLineOffersChangeDefaultToAndKeepsTheChoice)
     window->command(cmd::TakeBack);
     // d4 where e4 is the main line: the dialog asks; "Add main line" with
     // "Change default to" set to "Add line".
-    DialogAnswer add = DialogAnswer::ofControl(CBoardLink::AddMainLineButton);
-    add.choices = {{CBoardLink::ChangeDefaultList, "Add line"}};
+    DialogAnswer add = DialogAnswer::ofControl(CLineDialogForms::AddMainLineButton);
+    add.choices = {{CLineDialogForms::ChangeDefaultList, "Add line"}};
     dialogs.pushAnswer(add);
     move("d2", "d4");
     ASSERT_EQ(dialogs.formsShown().size(), 1u);
@@ -287,14 +268,15 @@ TEST_F(BoardLink, AddLineOffersChangeDefaultToAndKeepsTheChoice)
     EXPECT_EQ(shown.control(1028)->selected, 0);
     EXPECT_EQ(shown.control(1009)->label, "Don't add move");
     EXPECT_EQ(app->general.variationMode, 3);
-    EXPECT_NE(link->flow().game().toText().find("1. d4 (1. e4) *"), std::string::npos) << link->flow().game().toText();
+    EXPECT_NE(program->flow().game().toText().find("1. d4 (1. e4) *"), std::string::npos)
+        << program->flow().game().toText();
 
     // The next new move goes in as a side line without asking.
     window->command(cmd::TakeBack);
     move("c2", "c4");
     EXPECT_EQ(dialogs.formsShown().size(), 1u);
-    EXPECT_NE(link->flow().game().toText().find("1. d4 (1. e4) (1. c4) *"), std::string::npos)
-        << link->flow().game().toText();
+    EXPECT_NE(program->flow().game().toText().find("1. d4 (1. e4) (1. c4) *"), std::string::npos)
+        << program->flow().game().toText();
 }
 
 TEST_F(BoardLink, SelectLineTakesTheLineChosen)
@@ -314,7 +296,7 @@ TEST_F(BoardLink, SelectLineTakesTheLineChosen)
     for (const auto& c : cases) {
         dialogs.pushAnswer(c.answer);
         window->command(cmd::Forward);
-        EXPECT_EQ(app->position.writeFen(), c.fen);
+        EXPECT_EQ(program->fen(), c.fen);
         const FormDialog& form = dialogs.formsShown().back();
         EXPECT_EQ(form.name, "440");
         EXPECT_EQ(form.helpAnchor, "SelectLine");

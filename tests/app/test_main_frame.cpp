@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
 #include "app/settings/GeneralSettings.h"
-#include "app/shell/Commands.h"
+#include "board/Commands.h"
 
 #include <fstream>
 
@@ -10,44 +10,61 @@ using qm::test::ShellTest;
 
 namespace {
 
+// A host that records every step it is asked to do.
+class RecordingHost final : public IShellHost {
+public:
+    std::vector<std::string> calls;
+    bool engineLoads = true;
+    bool animating = false;
+    bool replaying = false;
+    std::function<void()> onAutosave;
+    std::function<bool(Point)> onBoard = [](Point) { return false; };
+    std::vector<Point> boardHolds;
+
+    void prepareEngineLink() override { calls.push_back("prepareEngineLink"); }
+    void openPgnFile(const std::string& p) override { calls.push_back("openPgnFile " + p); }
+    void loadBoardBitmaps() override { calls.push_back("loadBoardBitmaps"); }
+    void createDatabases() override { calls.push_back("createDatabases"); }
+    void restoreAutosavedGame() override { calls.push_back("restoreAutosavedGame"); }
+    void startDgt() override { calls.push_back("startDgt"); }
+    bool loadEngine() override
+    {
+        calls.push_back("loadEngine");
+        return engineLoads;
+    }
+    void startEngineThread() override { calls.push_back("startEngineThread"); }
+    bool isOnBoard(Point p) override { return onBoard(p); }
+    void holdOnBoard(Point p) override { boardHolds.push_back(p); }
+    void createToolbarButtons() override { calls.push_back("createToolbarButtons"); }
+    void repaintStatus() override { calls.push_back("repaintStatus"); }
+    void animationStep() override { calls.push_back("animationStep"); }
+    void replayStep() override { calls.push_back("replayStep"); }
+    void pollDgt() override { calls.push_back("pollDgt"); }
+    void trainingMove() override { calls.push_back("trainingMove"); }
+    void trainingSolved() override { calls.push_back("trainingSolved"); }
+    bool animationRunning() const override { return animating; }
+    bool replayRunning() const override { return replaying; }
+    void stopReplay() override { replaying = false; }
+    void stopSearch() override { calls.push_back("stopSearch"); }
+    void tellEngineThreadToEnd() override { calls.push_back("tellEngineThreadToEnd"); }
+    void stopTraining() override { calls.push_back("stopTraining"); }
+    void autosave() override
+    {
+        calls.push_back("autosave");
+        if (onAutosave)
+            onAutosave();
+    }
+    void waitForEngineThread() override { calls.push_back("waitForEngineThread"); }
+    void closeDgt() override { calls.push_back("closeDgt"); }
+    void deleteDatabases() override { calls.push_back("deleteDatabases"); }
+};
+
 class MainFrame : public ShellTest {
 protected:
-    std::vector<std::string> calls;
+    RecordingHost host;
+    std::vector<std::string>& calls = host.calls;
 
-    // Every hook records its name into `calls`.
-    void recordHooks()
-    {
-        CShellHooks& h = frame->hooks();
-        const std::pair<const char*, std::function<void()>*> hooks[] = {
-            {"prepareEngineLink", &h.prepareEngineLink},
-            {"loadBoardBitmaps", &h.loadBoardBitmaps},
-            {"createDatabases", &h.createDatabases},
-            {"restoreAutosavedGame", &h.restoreAutosavedGame},
-            {"startDgt", &h.startDgt},
-            {"startEngineThread", &h.startEngineThread},
-            {"stopSearch", &h.stopSearch},
-            {"tellEngineThreadToEnd", &h.tellEngineThreadToEnd},
-            {"stopTraining", &h.stopTraining},
-            {"autosave", &h.autosave},
-            {"waitForEngineThread", &h.waitForEngineThread},
-            {"closeDgt", &h.closeDgt},
-            {"deleteDatabases", &h.deleteDatabases},
-            {"createToolbarButtons", &h.createToolbarButtons},
-            {"repaintStatus", &h.repaintStatus},
-            {"replayStep", &h.replayStep},
-            {"trainingMove", &h.trainingMove},
-            {"trainingSolved", &h.trainingSolved},
-            {"pollDgt", &h.pollDgt},
-            {"animationStep", &h.animationStep},
-        };
-        for (const auto& [name, hook] : hooks)
-            *hook = [this, n = std::string(name)] { calls.push_back(n); };
-        h.loadEngine = [this] {
-            calls.push_back("loadEngine");
-            return true;
-        };
-        h.openPgnFile = [this](const std::string& p) { calls.push_back("openPgnFile " + p); };
-    }
+    void makeFrame(Size screen = {240, 320}) { ShellTest::makeFrame(host, screen); }
     std::vector<std::string> callsFrom(const std::string& first)
     {
         auto it = std::find(calls.begin(), calls.end(), first);
@@ -60,7 +77,6 @@ TEST_F(MainFrame, StartUpRunsItsStepsInOrder)
     makeFrame();
     app->general.dgtPort = 2;
     app->general.keepAlive = 1;
-    recordHooks();
     ASSERT_TRUE(start());
     EXPECT_EQ(frame->trace(),
         (std::vector<std::string>{"program folder", "older installation files", "main window",
@@ -81,7 +97,6 @@ TEST_F(MainFrame, StartUpRunsItsStepsInOrder)
 TEST_F(MainFrame, StartUpWithoutDgtOrKeepAliveStartsNeitherTimer)
 {
     makeFrame();
-    recordHooks();
     ASSERT_TRUE(start());
     EXPECT_FALSE(window->timerRunning(timer::Dgt));
     EXPECT_FALSE(window->timerRunning(timer::KeepAlive));
@@ -91,8 +106,7 @@ TEST_F(MainFrame, StartUpWithoutDgtOrKeepAliveStartsNeitherTimer)
 TEST_F(MainFrame, EngineThatCannotLoadEndsStartUp)
 {
     makeFrame();
-    recordHooks();
-    frame->hooks().loadEngine = [] { return false; };
+    host.engineLoads = false;
     EXPECT_FALSE(start());
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "startEngineThread"), 0);
 }
@@ -146,12 +160,9 @@ TEST_F(MainFrame, CommandLineBookAndPgn)
     };
     for (const auto& k : cases) {
         calls.clear();
-        frame.reset();
-        window.reset();
-        app.reset();
+        resetAll();
         std::filesystem::remove_all(home / "config");
         makeFrame();
-        recordHooks();
         ASSERT_TRUE(start(k.argument)) << k.argument;
         std::string stored;
         app->settings().getString(SettingName::BookFilename, stored);
@@ -222,17 +233,16 @@ TEST_F(MainFrame, EveryCommandIdIsInTheTableWithANamedHandler)
 TEST_F(MainFrame, OneShotTimersWaitForAnimationAndDialogs)
 {
     makeFrame();
-    recordHooks();
     ASSERT_TRUE(start());
-    app->replayRunning = true;
+    host.replaying = true;
     for (const auto& [id, hook] : {std::pair{timer::Replay, "replayStep"},
              std::pair{timer::TrainingMove, "trainingMove"}, std::pair{timer::TrainingSolved, "trainingSolved"}}) {
         calls.clear();
         window->setTimer(id, 100);
-        app->animationRunning = true;
+        host.animating = true;
         window->advance(250);
         EXPECT_TRUE(window->timerRunning(id)) << id;
-        app->animationRunning = false;
+        host.animating = false;
         app->modalDialogs = 1;
         window->advance(100);
         EXPECT_TRUE(window->timerRunning(id)) << id;
@@ -245,7 +255,7 @@ TEST_F(MainFrame, OneShotTimersWaitForAnimationAndDialogs)
     }
     // A replay step with no replay running does nothing.
     calls.clear();
-    app->replayRunning = false;
+    host.replaying = false;
     window->setTimer(timer::Replay, 500);
     window->advance(500);
     EXPECT_FALSE(window->timerRunning(timer::Replay));
@@ -257,7 +267,6 @@ TEST_F(MainFrame, RepeatingTimersKeepRunning)
     makeFrame();
     app->general.keepAlive = 1;
     app->general.dgtPort = 1;
-    recordHooks();
     ASSERT_TRUE(start());
     calls.clear();
     window->advance(30000);
@@ -265,7 +274,7 @@ TEST_F(MainFrame, RepeatingTimersKeepRunning)
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "pollDgt"), 200);
     EXPECT_EQ(keepAlive.pokes(), 2);
     // Even while an animation runs.
-    app->animationRunning = true;
+    host.animating = true;
     window->advance(250);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "repaintStatus"), 121);
 }
@@ -273,17 +282,13 @@ TEST_F(MainFrame, RepeatingTimersKeepRunning)
 TEST_F(MainFrame, ExitAnimatesAutosavesAtStepOneAndClosesInOrder)
 {
     makeFrame({240, 320});
-    recordHooks();
     ASSERT_TRUE(start());
     window->setTimer(timer::Replay, 500);
-    app->replayRunning = true;
+    host.replaying = true;
     app->mayPlayResult = true;
     window->keepDirectDraws(true);
     int drawsAtAutosave = -1;
-    frame->hooks().autosave = [&] {
-        calls.push_back("autosave");
-        drawsAtAutosave = window->directDrawCount();
-    };
+    host.onAutosave = [&] { drawsAtAutosave = window->directDrawCount(); };
     const auto before = clock.tickMs();
     calls.clear();
     window->command(cmd::Exit);
@@ -291,7 +296,7 @@ TEST_F(MainFrame, ExitAnimatesAutosavesAtStepOneAndClosesInOrder)
         (std::vector<std::string>{
             "stopSearch", "tellEngineThreadToEnd", "stopTraining", "autosave", "waitForEngineThread", "closeDgt"}));
     EXPECT_TRUE(window->isClosed());
-    EXPECT_FALSE(app->replayRunning);
+    EXPECT_FALSE(host.replaying);
     EXPECT_FALSE(app->mayPlayResult);
     EXPECT_FALSE(window->timerRunning(timer::Replay));
     EXPECT_EQ(drawsAtAutosave, 19); // steps n = 19 .. 1 drawn
@@ -326,9 +331,7 @@ TEST_F(MainFrame, SettingsAreWrittenAtExitAndReadAtTheNextStart)
     app->level.blitzSeconds = 180;
     window->command(cmd::Exit);
     frame->shutdown();
-    frame.reset();
-    window.reset();
-    app.reset();
+    resetAll();
 
     makeFrame();
     EXPECT_EQ(app->general.sound, 0);
@@ -371,10 +374,10 @@ TEST_F(MainFrame, HelpOpensTheContentsAndStopsAReplay)
 {
     makeFrame();
     ASSERT_TRUE(start());
-    app->replayRunning = true;
+    host.replaying = true;
     window->setTimer(timer::Replay, 500);
     window->command(cmd::Help);
-    EXPECT_FALSE(app->replayRunning);
+    EXPECT_FALSE(host.replaying);
     EXPECT_FALSE(window->timerRunning(timer::Replay));
     frame->onHelp();
     ASSERT_EQ(dialogs.shown().size(), 2u);
@@ -387,12 +390,10 @@ TEST_F(MainFrame, HoldOpensThePopupOutsideTheBoardOnly)
 {
     makeFrame();
     ASSERT_TRUE(start());
-    std::vector<Point> boardHolds;
-    frame->hooks().isOnBoard = [](Point p) { return p.x < 240 && p.y < 240; };
-    frame->hooks().holdOnBoard = [&](Point p) { boardHolds.push_back(p); };
+    host.onBoard = [](Point p) { return p.x < 240 && p.y < 240; };
     window->hold({10, 10});
     window->hold({10, 280});
-    EXPECT_EQ(boardHolds, (std::vector<Point>{Point{10, 10}}));
+    EXPECT_EQ(host.boardHolds, (std::vector<Point>{Point{10, 10}}));
     ASSERT_EQ(window->popupsShown().size(), 1u);
     EXPECT_EQ(window->popupsShown()[0].first.title, "Popup");
     EXPECT_EQ(window->popupsShown()[0].second, (Point{10, 280}));
@@ -417,7 +418,6 @@ TEST_F(MainFrame, TurningTheDeviceReselectsTheLayout)
 TEST_F(MainFrame, HibernateEndsTheEngineInTheBackgroundOnly)
 {
     makeFrame();
-    recordHooks();
     ASSERT_TRUE(start());
     calls.clear();
     frame->onActivate(true);

@@ -1,5 +1,5 @@
-#include "app/shell/Commands.h"
 #include "app/shell/ShellTables.h"
+#include "board/Commands.h"
 
 #include <gtest/gtest.h>
 

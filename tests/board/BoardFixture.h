@@ -53,9 +53,9 @@ public:
     void onHold(Point p) override { m_view.onHold(p.x, p.y); }
     void onCommand(int id) override
     {
-        if (id == FlipBoardCommand)
+        if (id == cmd::FlipBoard)
             m_view.flipBoard();
-        if (id == ToggleLayoutCommand)
+        if (id == cmd::ToggleLayout)
             m_view.toggleLayout();
     }
     bool onKey(Key) override { return false; }
@@ -64,7 +64,7 @@ public:
     void onHelp() override { }
     void onTimer(int id) override
     {
-        if (id == AnimationTimer)
+        if (id == timer::Animation)
             m_view.animationTick();
     }
     void onCloseRequest() override { }

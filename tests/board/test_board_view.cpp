@@ -206,7 +206,7 @@ TEST(BoardCommands, ToolButtonsOnlyInRowsOneAndEight)
     EXPECT_EQ(f.window.toolButtonWindowText(390), "~~New game");
     for (int id : f.window.toolButtons())
         EXPECT_EQ(f.window.toolButtonLabel(id), "") << id;
-    EXPECT_EQ(f.window.buttonState(ToggleLayoutCommand), (ButtonState{true, true}));
+    EXPECT_EQ(f.window.buttonState(cmd::ToggleLayout), (ButtonState{true, true}));
     // Not pressed: light texture half with the icon over it; pressed: a white rectangle.
     const CBitmap plain = f.window.drawToolButton(395, false);
     const CBitmap icons = bitmap(133);
@@ -229,7 +229,7 @@ TEST(BoardCommands, ToolButtonsOnlyInRowsOneAndEight)
     f.view.toggleLayout();
     EXPECT_EQ(f.view.layoutIndex(), 0);
     EXPECT_TRUE(f.window.toolButtons().empty());
-    EXPECT_EQ(f.window.buttonState(ToggleLayoutCommand), (ButtonState{false, true}));
+    EXPECT_EQ(f.window.buttonState(cmd::ToggleLayout), (ButtonState{false, true}));
     EXPECT_TRUE(f.window.lastInvalidateErased());
     f.view.toggleLayout();
     EXPECT_EQ(f.view.layoutIndex(), 1);
@@ -257,7 +257,7 @@ TEST(BoardCommands, FlipTurnsTheBoard)
     BoardFixture f;
     f.view.flipBoard();
     EXPECT_TRUE(f.view.flipped());
-    EXPECT_EQ(f.window.buttonState(FlipBoardCommand), (ButtonState{true, true}));
+    EXPECT_EQ(f.window.buttonState(cmd::FlipBoard), (ButtonState{true, true}));
     EXPECT_EQ(f.view.squareFromPoint(16, 14), sq("h1"));
     f.view.flipBoard();
     EXPECT_FALSE(f.view.flipped());

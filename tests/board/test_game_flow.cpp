@@ -76,7 +76,7 @@ struct FlowFixture {
         : window({240, 320}, 0, clock)
         , view(window, settings, client)
         , handler(view, *this)
-        , flow(view, window, dialogs, clock, settings, host, lines)
+        , flow(view, window, dialogs, clock, settings, host, lines, commands)
     {
         settings.animation = 0;
         client.flow = &flow;
@@ -142,7 +142,7 @@ struct FlowFixture {
         void onTimer(int id) override
         {
             ViewHandler::onTimer(id);
-            if (id == ReplayTimer)
+            if (id == timer::Replay)
                 fixture.flow.replayTick();
         }
         FlowFixture& fixture;
@@ -157,6 +157,7 @@ struct FlowFixture {
     CScriptedDialogs dialogs;
     RecordingHost host;
     ScriptedLines lines;
+    CCommandTable commands;
     CGameFlow flow;
 };
 
@@ -272,8 +273,8 @@ TEST(GameFlow, TakeBackAndForwardKeepTheTimeSums)
     EXPECT_EQ(f.flow.timeSum(White), white);
     EXPECT_EQ(f.flow.timeSum(Black), black);
     EXPECT_EQ(f.flow.plyCounter(), 5);
-    EXPECT_EQ(f.window.buttonState(ForwardCommand).enabled, false);
-    EXPECT_EQ(f.window.buttonState(TakeBackCommand).enabled, true);
+    EXPECT_EQ(f.window.buttonState(cmd::Forward).enabled, false);
+    EXPECT_EQ(f.window.buttonState(cmd::TakeBack).enabled, true);
 }
 
 TEST(GameFlow, ManyPliesBackStopsAtTheStartAndForwardAtTheEnd)
@@ -286,13 +287,13 @@ TEST(GameFlow, ManyPliesBackStopsAtTheStartAndForwardAtTheEnd)
     EXPECT_EQ(f.flow.plyCounter(), 1);
     EXPECT_EQ(f.flow.lastMove(), NoMove);
     EXPECT_EQ(f.flow.position().writeFen(), std::string(StartFen));
-    EXPECT_FALSE(f.window.buttonState(TakeBackCommand).enabled);
-    EXPECT_TRUE(f.window.buttonState(ForwardCommand).enabled);
+    EXPECT_FALSE(f.window.buttonState(cmd::TakeBack).enabled);
+    EXPECT_TRUE(f.window.buttonState(cmd::Forward).enabled);
     EXPECT_FALSE(f.flow.takeBackOne(false)); // nothing at the start
     f.flow.forwardPlies(9999);
     EXPECT_EQ(f.flow.current()->san, "Ba4");
     EXPECT_EQ(f.flow.plyCounter(), 8);
-    EXPECT_FALSE(f.window.buttonState(ForwardCommand).enabled);
+    EXPECT_FALSE(f.window.buttonState(cmd::Forward).enabled);
     f.flow.forwardOne(); // nothing at the end
     EXPECT_EQ(f.flow.plyCounter(), 8);
 }
@@ -308,12 +309,13 @@ TEST(GameFlow, NavigationCommands)
         int ply;
     } steps[] = {{397, 5}, {40038, 4}, {398, 24}, {40039, 25}, {40051, 1}, {40052, 25}, {40039, 25}, {40038, 24}};
     for (const auto& s : steps) {
-        EXPECT_TRUE(f.flow.onCommand(s.id));
+        EXPECT_TRUE(f.commands.dispatch(s.id));
         EXPECT_EQ(f.flow.plyCounter(), s.ply) << s.id;
     }
-    EXPECT_TRUE(f.flow.onCommand(ReplayCommand));
+    EXPECT_TRUE(f.commands.dispatch(cmd::ReplayMoves));
     EXPECT_TRUE(f.flow.replayRunning());
-    EXPECT_FALSE(f.flow.onCommand(40014));
+    // Flipping the board is not the flow's.
+    EXPECT_EQ(f.commands.find(40014)->handlerName, "notBuiltYetFlipBoard");
 }
 
 TEST(GameFlow, ForwardAtABranchAsksForTheLine)
@@ -340,13 +342,13 @@ TEST(GameFlow, ReplayAdvancesOnTheReplayClock)
     f.play({"e4", "e5", "Nf3"});
     f.flow.takeBackPlies(3);
     f.flow.toggleReplay();
-    EXPECT_TRUE(f.window.menuChecked(ReplayCommand));
-    EXPECT_EQ(f.window.timerPeriod(ReplayTimer), 500);
+    EXPECT_TRUE(f.window.menuChecked(cmd::ReplayMoves));
+    EXPECT_EQ(f.window.timerPeriod(timer::Replay), 500);
     f.window.advance(499);
     EXPECT_EQ(f.flow.plyCounter(), 1);
     f.window.advance(1);
     EXPECT_EQ(f.flow.plyCounter(), 2);
-    EXPECT_EQ(f.window.timerPeriod(ReplayTimer), 1750); // 6 x 250 + 250
+    EXPECT_EQ(f.window.timerPeriod(timer::Replay), 1750); // 6 x 250 + 250
     f.window.advance(1749);
     EXPECT_EQ(f.flow.plyCounter(), 2);
     f.window.advance(1);
@@ -355,8 +357,8 @@ TEST(GameFlow, ReplayAdvancesOnTheReplayClock)
     EXPECT_EQ(f.flow.plyCounter(), 4);
     f.window.advance(1750); // the end of the main line stops the replay
     EXPECT_FALSE(f.flow.replayRunning());
-    EXPECT_FALSE(f.window.timerRunning(ReplayTimer));
-    EXPECT_FALSE(f.window.menuChecked(ReplayCommand));
+    EXPECT_FALSE(f.window.timerRunning(timer::Replay));
+    EXPECT_FALSE(f.window.menuChecked(cmd::ReplayMoves));
 }
 
 TEST(GameFlow, ReplayWaitsForTheAnimation)
@@ -370,10 +372,10 @@ TEST(GameFlow, ReplayWaitsForTheAnimation)
     f.window.advance(500);
     EXPECT_EQ(f.flow.plyCounter(), 2);
     EXPECT_TRUE(f.view.animating());
-    EXPECT_FALSE(f.window.timerRunning(ReplayTimer)); // restarted when the move is shown
+    EXPECT_FALSE(f.window.timerRunning(timer::Replay)); // restarted when the move is shown
     f.window.advance(1000);
     EXPECT_FALSE(f.view.animating());
-    EXPECT_EQ(f.window.timerPeriod(ReplayTimer), 1750);
+    EXPECT_EQ(f.window.timerPeriod(timer::Replay), 1750);
 }
 
 TEST(GameFlow, LoadingAGameShowsItsEndOrItsStart)
@@ -429,7 +431,7 @@ TEST(GameFlow, NewGameAsksOnlyForAGameWorthKeeping)
     f.flow.newGame();
     EXPECT_EQ(f.flow.plyCounter(), 1);
     EXPECT_EQ(f.flow.game().root()->childCount(), 0);
-    EXPECT_FALSE(f.window.buttonState(TakeBackCommand).enabled);
+    EXPECT_FALSE(f.window.buttonState(cmd::TakeBack).enabled);
 }
 
 TEST(GameFlow, CheckmateIsAnnounced)
@@ -451,7 +453,7 @@ TEST(GameFlow, DeletingLines)
     EXPECT_EQ(f.flow.deleteLine(f.flow.game().root()->child(0)), 1);
     EXPECT_TRUE(f.dialogs.shown().empty());
     EXPECT_EQ(f.flow.game().result(), "*");
-    EXPECT_FALSE(f.window.buttonState(ForwardCommand).enabled);
+    EXPECT_FALSE(f.window.buttonState(cmd::Forward).enabled);
     // Three moves: asked; declined keeps the line. The current move inside
     // the line is brought back to its parent first.
     f.play({"d4", "d5", "c4"});

@@ -21,7 +21,7 @@ int animationTicks(BoardFixture& f)
 {
     int ticks = 0;
     while (f.view.animating() && ticks < 1000) {
-        f.window.advance(f.window.timerPeriod(AnimationTimer));
+        f.window.advance(f.window.timerPeriod(timer::Animation));
         ++ticks;
     }
     return ticks;
@@ -92,9 +92,9 @@ TEST(Animation, OneSquareRookMoveAtMediumTakesEighteenFrames)
     f.view.showMove(f.position.lastMove(), true, true, true);
     ASSERT_TRUE(f.view.animating());
     EXPECT_EQ(f.view.animation()->steps, 18);
-    EXPECT_EQ(f.window.timerPeriod(AnimationTimer), 4);
+    EXPECT_EQ(f.window.timerPeriod(timer::Animation), 4);
     EXPECT_EQ(animationTicks(f), 18);
-    EXPECT_FALSE(f.window.timerRunning(AnimationTimer));
+    EXPECT_FALSE(f.window.timerRunning(timer::Animation));
     ASSERT_EQ(f.client.sounds.size(), 1u);
     EXPECT_EQ(f.view.lastMoveArrow(), f.position.lastMove());
     f.window.paint();
@@ -107,7 +107,7 @@ TEST(Animation, HintGoesThereAndBackWithOneSoundAtTheTurn)
     const CMove hint = f.position.findMove(sq("g1"), sq("f3"), WhiteQueen);
     f.view.animateMove(hint, true, true, true);
     const int steps = f.view.animation()->steps;
-    EXPECT_EQ(f.window.timerPeriod(AnimationTimer), 8);
+    EXPECT_EQ(f.window.timerPeriod(timer::Animation), 8);
     int ticks = 0;
     while (f.view.animating() && f.client.sounds.empty()) {
         f.window.advance(8);
@@ -189,8 +189,8 @@ TEST(Animation, FlipAndToggleWaitForTheAnimation)
     f.view.toggleLayout();
     EXPECT_FALSE(f.view.flipped());
     EXPECT_EQ(f.view.layoutIndex(), 1);
-    EXPECT_EQ(f.window.buttonState(FlipBoardCommand), (ButtonState{false, true}));
-    EXPECT_EQ(f.window.buttonState(ToggleLayoutCommand), (ButtonState{true, true}));
+    EXPECT_EQ(f.window.buttonState(cmd::FlipBoard), (ButtonState{false, true}));
+    EXPECT_EQ(f.window.buttonState(cmd::ToggleLayout), (ButtonState{true, true}));
 }
 
 // Screenshots for people: every playing layout normal and flipped, and every

@@ -1,17 +1,19 @@
 #pragma once
 // The part of the scripted driver that is the same on every platform: pen
 // input, keys and commands go to the main frame as the window would send
-// them; printing and settings read the application state.
+// them; printing reads the program and its features, settings the
+// application state. A feature's own script lines are answered here.
 
-#include "app/shell/MainFrame.h"
+#include "app/program/Program.h"
 #include "app/shell/Script.h"
 
 namespace qm {
 
-class CShellScriptTarget : public IScriptTarget {
+class CProgramScriptTarget : public IScriptTarget {
 public:
-    explicit CShellScriptTarget(CMainFrame& frame)
-        : m_frame(frame)
+    explicit CProgramScriptTarget(CProgram& program)
+        : m_program(program)
+        , m_frame(program.frame())
     {
     }
 
@@ -33,12 +35,11 @@ protected:
     virtual void beforeInput() { }
     // Lets the window process what the input caused (painting, timers due now).
     virtual void settle() = 0;
+    // Nothing animates, replays or searches (what wait-idle waits for).
+    bool idle() const;
+    CProgram& m_program;
     CMainFrame& m_frame;
 };
-
-// The current position as a PGN game without moves (the game record, once it
-// exists, prints the whole game instead).
-std::string positionAsPgn(const std::string& fen);
 
 // Changes one general setting in memory, by its stored name, with the range
 // rules the settings store applies when reading. False for an unknown name

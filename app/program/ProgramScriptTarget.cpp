@@ -1,4 +1,4 @@
-#include "app/shell/ShellScriptTarget.h"
+#include "app/program/ProgramScriptTarget.h"
 
 #include "app/settings/Settings.h"
 
@@ -38,7 +38,7 @@ private:
 
 } // namespace
 
-void CShellScriptTarget::tap(Point p)
+void CProgramScriptTarget::tap(Point p)
 {
     beforeInput();
     m_frame.onPointerDown(p);
@@ -46,7 +46,7 @@ void CShellScriptTarget::tap(Point p)
     settle();
 }
 
-void CShellScriptTarget::drag(Point from, Point to)
+void CProgramScriptTarget::drag(Point from, Point to)
 {
     beforeInput();
     m_frame.onPointerDown(from);
@@ -56,60 +56,55 @@ void CShellScriptTarget::drag(Point from, Point to)
     settle();
 }
 
-void CShellScriptTarget::hold(Point p)
+void CProgramScriptTarget::hold(Point p)
 {
     beforeInput();
     m_frame.onHold(p);
     settle();
 }
 
-void CShellScriptTarget::key(Key k)
+void CProgramScriptTarget::key(Key k)
 {
     beforeInput();
     m_frame.onKey(k);
     settle();
 }
 
-void CShellScriptTarget::command(int id)
+void CProgramScriptTarget::command(int id)
 {
     beforeInput();
     m_frame.onCommand(id);
     settle();
 }
 
-std::string CShellScriptTarget::fen()
+std::string CProgramScriptTarget::fen()
 {
-    return m_frame.app().position.writeFen();
+    return m_program.fen();
 }
 
-std::string positionAsPgn(const std::string& fen)
+std::string CProgramScriptTarget::pgn()
 {
-    std::ostringstream o;
-    o << "[Event \"?\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n[White \"?\"]\n[Black \"?\"]\n"
-         "[Result \"*\"]\n";
-    if (fen != StartFen)
-        o << "[SetUp \"1\"]\n[FEN \"" << fen << "\"]\n";
-    o << "\n*";
-    return o.str();
+    return m_program.gameText();
 }
 
-std::string CShellScriptTarget::pgn()
-{
-    return m_frame.hooks().gameText();
-}
-
-std::string CShellScriptTarget::status()
+std::string CProgramScriptTarget::status()
 {
     CAppState& a = m_frame.app();
     std::ostringstream o;
     o << "screen " << a.screen.width << "x" << a.screen.height << ", layout " << a.layoutIndex << ", flipped "
       << int(a.general.flipBoard) << ", analysis " << int(a.analysisMode.load()) << ", replay "
-      << int(a.replayRunning.load()) << ", training " << int(a.trainingRunning.load()) << ", engine \"" << a.engineName
-      << "\"";
+      << int(m_program.replayRunning()) << ", training " << int(a.trainingRunning.load()) << ", engine \""
+      << a.engineName << "\"";
     return o.str();
 }
 
-std::string CShellScriptTarget::title()
+bool CProgramScriptTarget::idle() const
+{
+    const CAppState& a = m_program.app();
+    return !m_program.animationRunning() && !m_program.replayRunning() && !a.hintOrThreatRunning && !a.analysisMode;
+}
+
+std::string CProgramScriptTarget::title()
 {
     return m_frame.window() ? m_frame.window()->title() : std::string();
 }
@@ -139,7 +134,7 @@ bool setGeneralSetting(CGeneralSettings& general, const std::string& name, const
     return true;
 }
 
-bool CShellScriptTarget::setSetting(const std::string& name, const std::string& value, std::string& error)
+bool CProgramScriptTarget::setSetting(const std::string& name, const std::string& value, std::string& error)
 {
     CAppState& a = m_frame.app();
     if (!setGeneralSetting(a.general, name, value, error))

@@ -2,6 +2,9 @@
 // CAppState: everything the program holds for the whole run. Built before
 // the main window exists and destroyed after its event loop has ended; the
 // general settings are read when it is built and written when it goes.
+// The current game, its node and position, the clocks' time sums and the
+// replay belong to the game flow (CGameFlow), the animation to the board
+// view: they are read there, never copied here.
 
 #include "app/settings/GeneralSettings.h"
 #include "app/settings/Settings.h"
@@ -16,6 +19,9 @@
 #include <string>
 
 namespace qm {
+
+// The program's title: the title of its window and of every message box.
+inline constexpr const char* ProgramTitle = "Quillmarsh";
 
 class CAppState {
 public:
@@ -34,12 +40,9 @@ public:
     void setWriteSettingsAtExit(bool write) { m_writeAtExit = write; }
     bool writesSettingsAtExit() const { return m_writeAtExit; }
 
-    // The position of the node shown, and the position editor's and DGT
-    // board's working copy.
-    CPosition position;
+    // The position editor's and DGT board's working copy.
     CPosition editPosition;
 
-    CMove lastMove = NoMove;
     CMove ponderMove = NoMove;
     CMove shownMove = NoMove;
 
@@ -52,9 +55,6 @@ public:
     int layoutIndex = 0;
     Size screen;
 
-    // The two clocks' accumulated thinking times, milliseconds.
-    std::int64_t thinkingTimeMs[2] = {0, 0};
-
     std::string engineName;
     std::int32_t hashSizeAskedKb = 0;
     std::int32_t hashSizeInUseKb = 0;
@@ -64,10 +64,8 @@ public:
     std::atomic<bool> analysisMode{false};
     std::atomic<bool> mayPlayResult{false};
     std::atomic<bool> hintOrThreatRunning{false};
-    std::atomic<bool> replayRunning{false};
     std::atomic<bool> trainingRunning{false};
     std::atomic<int> modalDialogs{0}; // open modal dialogs and message boxes
-    std::atomic<bool> animationRunning{false};
 
     bool modalDialogOpen() const { return modalDialogs.load() > 0; }
 

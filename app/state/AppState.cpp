@@ -1,6 +1,5 @@
-#include "app/shell/AppState.h"
+#include "app/state/AppState.h"
 
-#include "app/shell/ScreenLayouts.h"
 #include "board/BoardLayout.h"
 
 namespace qm {
@@ -9,7 +8,6 @@ CAppState::CAppState(std::unique_ptr<CSettings> settings, Size screenSize)
     : screen(screenSize)
     , m_settings(std::move(settings))
 {
-    position.setStartPosition();
     editPosition.setStartPosition();
     loadSettings(*m_settings, general);
     loadLevelSettings(*m_settings, level);

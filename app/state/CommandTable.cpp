@@ -1,6 +1,6 @@
-#include "app/shell/CommandTable.h"
+#include "app/state/CommandTable.h"
 
-#include "app/shell/Commands.h"
+#include "board/Commands.h"
 
 namespace qm {
 

@@ -1,6 +1,7 @@
 #pragma once
 // Command ids of the menus, menu-bar buttons, tool buttons and accelerators,
-// and the ids of the main window's timers.
+// and the ids of the main window's timers: the one list, for the board and
+// the program alike.
 
 namespace qm::cmd {
 
@@ -37,9 +38,11 @@ inline constexpr int FlipBoard = 40014;
 inline constexpr int TakeBackTen = 397;
 inline constexpr int ForwardTen = 398;
 
-// Tool buttons of layouts 1 and 8 (ids 390..398).
+// Tool buttons of layouts 1 and 8 (ids 390..398); 396 starts the replay.
 inline constexpr int FirstToolButton = 390;
 inline constexpr int LastToolButton = 398;
+inline constexpr int ToolButtonCount = LastToolButton - FirstToolButton + 1;
+inline constexpr int ReplayToolButton = 396;
 
 } // namespace qm::cmd
 

@@ -1,0 +1,39 @@
+#pragma once
+// CEngineLibrary: the engine plug-in the settings name, loaded at start-up
+// (the "engine" step). Its thread and searches belong to the engine session.
+
+#include "app/state/AppState.h"
+#include "engine/DynamicLibrary.h"
+#include "engine/EngineLoader.h"
+#include "platform/Dialogs.h"
+#include "platform/Window.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace qm {
+
+class CEngineLibrary {
+public:
+    // Engines are searched in `folder` through `loader`; none (null): the
+    // program is a board for two players and load() succeeds.
+    CEngineLibrary(
+        CAppState& app, IWindowHost& window, IDialogs& dialogs, IDynamicLoader* loader, std::filesystem::path folder);
+
+    // Loads the engine named in the settings, else the default engine; the
+    // engine's name goes to the application state and the window title. On
+    // failure shows why and returns false: the program ends.
+    bool load();
+    // The loaded engine; null before load() or without a loader.
+    CEnginePlugin* plugin() { return m_plugin.get(); }
+
+private:
+    CAppState& m_app;
+    IWindowHost& m_window;
+    IDialogs& m_dialogs;
+    IDynamicLoader* m_loader;
+    std::filesystem::path m_folder;
+    std::unique_ptr<CEnginePlugin> m_plugin;
+};
+
+} // namespace qm

@@ -1,0 +1,50 @@
+#include "app/program/Program.h"
+
+#include "app/shell/ShellTables.h"
+
+namespace qm {
+
+CProgram::CProgram(CAppState& app, IShellPlatform& platform)
+    : m_app(app)
+    , m_platform(platform)
+    , m_dialogs(app, platform.dialogs())
+    , m_frame(app, *this, platform)
+{
+}
+
+CProgram::~CProgram() = default;
+
+bool CProgram::startUp(const CMainFrame::StartOptions& options)
+{
+    m_options = options;
+    return m_frame.startUp(options);
+}
+
+void CProgram::windowCreated(IWindowHost& window)
+{
+    m_board = std::make_unique<CBoardLink>(
+        m_app, window, m_dialogs, *this, m_platform.resourceFolder() / "bitmaps", commands());
+    m_lineDialogs = std::make_unique<CLineDialogForms>(m_dialogs);
+    m_flow = std::make_unique<CGameFlow>(
+        m_board->view(), window, m_dialogs, m_platform.clock(), m_app.general, *this, *m_lineDialogs, commands());
+    m_engine = std::make_unique<CEngineLibrary>(
+        m_app, window, m_dialogs, m_platform.libraryLoader(), m_options.programFolder);
+}
+
+void CProgram::openContextMenu(Point p)
+{
+    if (IWindowHost* window = m_frame.window())
+        window->showPopupMenu(popupMenuShown(replayRunning()), p);
+}
+
+std::string CProgram::gameText() const
+{
+    return m_flow ? m_flow->game().toText() : std::string();
+}
+
+std::string CProgram::fen() const
+{
+    return m_flow ? m_flow->position().writeFen() : std::string();
+}
+
+} // namespace qm

@@ -1,0 +1,102 @@
+#pragma once
+// CProgram: the composition root. It owns the main frame and one object per
+// feature, makes the features in start-up order and destroys them in
+// reverse, and answers the frame (IShellHost), the game flow (IGameFlowHost)
+// and the board (IBoardClient): who handles what is one line here.
+//
+// Features are plain classes in their own targets; each gets typed
+// references to what it needs (never the frame, never another feature) and
+// wires its own commands into the command table. How a feature joins:
+// docs/ARCHITECTURE.md, "How a feature joins the program".
+
+#include "app/boardlink/BoardLink.h"
+#include "app/enginelib/EngineLibrary.h"
+#include "app/flow/GameFlow.h"
+#include "app/flow/LineDialogForms.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/ShellHost.h"
+#include "app/shell/ShellPlatform.h"
+#include "app/state/AppState.h"
+#include "board/BoardView.h"
+
+#include <memory>
+#include <string>
+
+namespace qm {
+
+class CProgram final : public IShellHost, public IGameFlowHost, public IBoardClient {
+public:
+    // `app` and `platform` outlive the program.
+    CProgram(CAppState& app, IShellPlatform& platform);
+    ~CProgram() override;
+    CProgram(const CProgram&) = delete;
+    CProgram& operator=(const CProgram&) = delete;
+
+    // Start-up (false: the program must end), and the work after the event loop.
+    bool startUp(const CMainFrame::StartOptions& options);
+    void shutdown() { m_frame.shutdown(); }
+
+    CMainFrame& frame() { return m_frame; }
+    CAppState& app() { return m_app; }
+    CCommandTable& commands() { return m_frame.commands(); }
+    // The features, once the window exists (start-up step "main window").
+    CBoardLink& board() { return *m_board; }
+    CGameFlow& flow() { return *m_flow; }
+    bool hasWindow() const { return m_flow != nullptr; }
+
+    // The current game as PGN text, and the position shown.
+    std::string gameText() const;
+    std::string fen() const;
+
+    // ---- IShellHost ----
+    void windowCreated(IWindowHost& window) override;
+    void loadBoardBitmaps() override { m_board->loadGraphics(); }
+    bool loadEngine() override { return m_engine->load(); }
+    void paint(CCanvas& canvas, const Rect& dirty) override { m_board->paint(canvas, dirty); }
+    void pointerDown(Point p) override { m_board->pointerDown(p); }
+    void pointerMove(Point p) override { m_board->pointerMove(p); }
+    void pointerUp(Point p) override { m_board->pointerUp(p); }
+    // The view decides between move input and the context menu.
+    bool isOnBoard(Point) override { return true; }
+    void holdOnBoard(Point p) override { m_board->hold(p); }
+    void createToolbarButtons() override { m_board->createToolbarButtons(); }
+    void drawToolButton(int id, CCanvas& c, bool pressed) override { m_board->drawToolButton(id, c, pressed); }
+    void animationStep() override { m_board->animationStep(); }
+    void replayStep() override { m_flow->replayTick(); }
+    bool animationRunning() const override { return m_board && m_board->view().animating(); }
+    // Also IBoardClient's.
+    bool replayRunning() const override { return m_flow && m_flow->replayRunning(); }
+    void stopReplay() override
+    {
+        if (m_flow)
+            m_flow->stopReplay();
+    }
+
+    // ---- IGameFlowHost (the functions of the same name above answer it too) ----
+    bool analysisMode() const override { return m_app.analysisMode; }
+    bool trainingRunning() const override { return m_app.trainingRunning; }
+    bool modalDialogOpen() const override { return m_app.modalDialogOpen(); }
+
+    // ---- IBoardClient ----
+    void userMove(CMove move, bool dragged) override { m_flow->onUserMove(move, dragged); }
+    PieceCode askPromotionPiece(Colour colour) override { return m_board->askPromotionPiece(colour); }
+    int statusBottom() const override { return m_board->statusBottom(); }
+    void takeBackPlies(int n) override { m_flow->takeBackPlies(n); }
+    void openContextMenu(Point p) override;
+
+private:
+    CAppState& m_app;
+    IShellPlatform& m_platform;
+    // Every box and dialog of the features sets the modal flag.
+    CModalDialogs m_dialogs;
+    CMainFrame m_frame;
+    CMainFrame::StartOptions m_options;
+
+    // The features, in start-up order; destroyed in reverse.
+    std::unique_ptr<CBoardLink> m_board;
+    std::unique_ptr<CLineDialogForms> m_lineDialogs;
+    std::unique_ptr<CGameFlow> m_flow;
+    std::unique_ptr<CEngineLibrary> m_engine;
+};
+
+} // namespace qm

@@ -1,0 +1,87 @@
+#pragma once
+// The Qt platform of the program: the main window, its dialogs, the
+// keep-alive, the clock, ALSA sound, dlopen and the serial lines; and the
+// script driver's target on it.
+
+#include "app/program/ProgramScriptTarget.h"
+#include "app/shell/ShellPlatform.h"
+#include "engine/DynamicLibrary.h"
+#include "platform/Bitmap.h"
+#include "platform/alsa/AlsaSoundSink.h"
+#include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtKeepAlive.h"
+#include "platform/qt/QtMainWindow.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace qm {
+
+// Runs the event loop for ms milliseconds.
+void spin(int ms);
+
+class CQtPlatform final : public IShellPlatform {
+public:
+    // `driven`: a script or a screenshot run, which nobody watches.
+    CQtPlatform(Size screen, int scale, bool driven);
+    // The frame that handled the window is gone by now: nothing more reaches it.
+    ~CQtPlatform() override
+    {
+        if (m_window)
+            m_window->setHandler(nullptr);
+    }
+
+    IWindowHost* createWindow(IWindowHandler& handler) override;
+    void showWindow() override { m_window->show(); }
+    IDialogs& dialogs() override { return m_dialogs; }
+    IHelpViewer& help() override { return m_dialogs; }
+    IKeepAlive& keepAlive() override { return m_keepAlive; }
+    IClock& clock() override { return m_clock; }
+    ISoundSink* sound() override { return &m_sound; }
+    IDynamicLoader* libraryLoader() override { return &m_loader; }
+    std::unique_ptr<ISerialPort> makeSerialPort() override;
+    std::filesystem::path resourceFolder() const override { return m_folder; }
+
+    CQtMainWindow* window() { return m_window.get(); }
+    CQtDialogs& qtDialogs() { return m_dialogs; }
+    // The window has closed (the event loop is ending).
+    bool closed() const { return m_closed; }
+
+private:
+    Size m_screen;
+    int m_scale;
+    std::filesystem::path m_folder;
+    CQtDialogs m_dialogs;
+    CQtKeepAlive m_keepAlive;
+    CSystemClock m_clock;
+    CAlsaSoundSink m_sound;
+    CSystemLoader m_loader;
+    std::optional<CBitmap> m_barIcons;
+    std::unique_ptr<CQtMainWindow> m_window;
+    bool m_closed = false;
+};
+
+class CQtScriptTarget final : public CProgramScriptTarget {
+public:
+    CQtScriptTarget(CProgram& program, CQtPlatform& platform)
+        : CProgramScriptTarget(program)
+        , m_platform(platform)
+    {
+    }
+    void answer(const DialogAnswer& a) override { m_platform.qtDialogs().pushAnswer(a); }
+    Menu lastPopup() override { return m_platform.window()->lastPopup(); }
+    void waitMs(int ms) override { spin(ms); }
+    void waitIdle() override;
+    bool screenshot(const std::string& file, std::string& error) override;
+    bool finished() override { return m_platform.closed(); }
+
+protected:
+    void beforeInput() override { m_platform.window()->closePopup(); }
+    void settle() override { spin(0); }
+
+private:
+    CQtPlatform& m_platform;
+};
+
+} // namespace qm
