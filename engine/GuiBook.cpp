@@ -2,6 +2,8 @@
 
 #include "rules/Notation.h"
 
+#include <algorithm>
+
 namespace qm {
 
 CBookMoveReport bookMoveReport(CMove move)
@@ -34,7 +36,16 @@ CMove CGuiBook::ask(const CPosition& position, bool analysisMode)
     }
     m_book.setPath(settings.path);
     m_book.setMode(settings.mode);
-    const CMove move = m_book.chooseBookMove(position);
+    CMove move = m_book.chooseBookMove(position);
+    // A damaged book can name a move that is not legal here (its nodes are
+    // pseudo-legal moves): it is never played, and counts as a miss.
+    if (move != NoMove) {
+        CPosition copy = position;
+        CMoveList legal;
+        copy.generateLegalMoves(legal);
+        if (std::find(legal.begin(), legal.end(), move) == legal.end())
+            move = NoMove;
+    }
     std::lock_guard lock(m_mutex);
     m_lastReadOk = settings.mode < 1 || settings.mode > 3 || m_book.lastReadOk();
     if (move == NoMove)
@@ -42,6 +53,11 @@ CMove CGuiBook::ask(const CPosition& position, bool analysisMode)
     else
         m_misses = 0;
     return move;
+}
+
+CMove CGuiBook::bookMove(const CPosition& position)
+{
+    return ask(position, false);
 }
 
 bool CGuiBook::lastReadOk() const

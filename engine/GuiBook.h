@@ -50,8 +50,11 @@ public:
     // position), or NoMove, after which the engine searches. Not asked
     // (NoMove, the counter unchanged) when the setting is off, in analysis
     // mode or after MaxMisses misses. A move found resets the counter; none
-    // found (no book, an unreadable file, no candidates, mode off) is a miss.
+    // found (no book, an unreadable file, no candidates, mode off, a stored
+    // move that is not legal) is a miss. The move returned is legal.
     CMove ask(const CPosition& position, bool analysisMode);
+    // ask outside analysis mode, for a caller that asks only then.
+    CMove bookMove(const CPosition& position);
     // Whether the book was readable when last asked.
     bool lastReadOk() const;
 

@@ -142,7 +142,7 @@ public:
                 }
             } else if (node.hasChildren()) {
                 m_scratch.makeMove(move);
-                if (reachable(move))
+                if (bookTargetReachable(m_scratch, m_target, move))
                     walkList(i + 1);
                 m_scratch.unmakeMove();
             }
@@ -153,19 +153,6 @@ public:
     }
 
 private:
-    // False when the target cannot follow from the scratch position after move.
-    bool reachable(CMove move) const
-    {
-        if (typeOf(move.piece) == Pawn) {
-            bool white = isWhitePiece(move.piece);
-            if (rankOf(move.from) == (white ? 1 : 6) && m_target.board[move.from] == (white ? WhitePawn : BlackPawn))
-                return false;
-        }
-        if ((m_target.castlingRights & ~m_scratch.castlingRights) != 0)
-            return false;
-        return m_scratch.pieceCount >= m_target.pieceCount;
-    }
-
     const CBookImage& m_image;
     const CPosition& m_target;
     std::vector<CBookCandidate>& m_out;
@@ -209,6 +196,18 @@ void lookUpIndexed(const CBookImage& image, const CPosition& target, std::vector
 std::uint64_t bookPositionKey(const CPosition& position)
 {
     return keyWithEnPassant(position, position.enPassant);
+}
+
+bool bookTargetReachable(const CPosition& scratch, const CPosition& target, CMove move)
+{
+    if (typeOf(move.piece) == Pawn) {
+        const bool white = isWhitePiece(move.piece);
+        if (rankOf(move.from) == (white ? 1 : 6) && target.board[move.from] == (white ? WhitePawn : BlackPawn))
+            return false;
+    }
+    if ((target.castlingRights & ~scratch.castlingRights) != 0)
+        return false;
+    return scratch.pieceCount >= target.pieceCount;
 }
 
 CMove bookNodeMove(const CPosition& position, CBookNode node)

@@ -52,6 +52,11 @@ std::uint64_t bookPositionKey(const CPosition& position);
 // The move a node names in the position, or NoMove.
 CMove bookNodeMove(const CPosition& position, CBookNode node);
 
+// False when target cannot follow from scratch, which move has just reached:
+// the move took a pawn off its start square where target has one, or
+// scratch lost a castling right target has, or holds fewer pieces.
+bool bookTargetReachable(const CPosition& scratch, const CPosition& target, CMove move);
+
 // A book's bytes as nodes, with the end of each node's subtree. Bytes after
 // the top-level list are not part of the book; a list nested MaxDepth deep,
 // a cut-off node, or a subtree cut off by the end makes the book end there.

@@ -2,6 +2,7 @@
 
 #include "app/flow/GameFlow.h"
 #include "app/settings/GeneralSettings.h"
+#include "board/Commands.h"
 
 namespace qm {
 
@@ -238,11 +239,14 @@ private:
 
 } // namespace
 
-CGameMovesDialogs::CGameMovesDialogs(IDialogs& dialogs, CSettings& settings, IGameMovesHost& host)
+CGameMovesDialogs::CGameMovesDialogs(
+    IDialogs& dialogs, CSettings& settings, IGameMovesHost& host, CCommandTable& commands)
     : m_dialogs(dialogs)
     , m_settings(settings)
     , m_host(host)
 {
+    commands.wire(cmd::GameMoves, "showGameMoves", [this] { showGameMoves(); });
+    commands.wire(cmd::CommentMove, "commentMove", [this] { commentMove(); });
 }
 
 void CGameMovesDialogs::showGameMoves()

@@ -5,6 +5,7 @@
 
 #include "app/gamemoves/MovesText.h"
 #include "app/settings/Settings.h"
+#include "app/state/CommandTable.h"
 #include "game/Game.h"
 #include "platform/Dialogs.h"
 
@@ -62,7 +63,8 @@ bool applyMoveComment(CGame& game, CGameNode& node, std::string_view text);
 
 class CGameMovesDialogs {
 public:
-    CGameMovesDialogs(IDialogs& dialogs, CSettings& settings, IGameMovesHost& host);
+    // Wires "Game moves..." and "Comment move..." into `commands`.
+    CGameMovesDialogs(IDialogs& dialogs, CSettings& settings, IGameMovesHost& host, CCommandTable& commands);
 
     // Command "Game moves...".
     void showGameMoves();

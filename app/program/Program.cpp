@@ -29,6 +29,15 @@ void CProgram::windowCreated(IWindowHost& window)
         m_board->view(), window, m_dialogs, m_platform.clock(), m_app.general, *this, *m_lineDialogs, commands());
     m_engine = std::make_unique<CEngineLibrary>(
         m_app, window, m_dialogs, m_platform.libraryLoader(), m_options.programFolder);
+    m_sound = std::make_unique<CSoundLink>(m_app, m_platform.sound(), m_platform.resourceFolder() / "announce");
+    m_gameMoves = std::make_unique<CGameMovesDialogs>(m_dialogs, m_app.settings(), *this, commands());
+}
+
+void CProgram::gameChanged()
+{
+    // A glyph or a line changed: the move list of the status area shows it.
+    if (IWindowHost* window = m_frame.window())
+        window->invalidateAll(false);
 }
 
 void CProgram::openContextMenu(Point p)

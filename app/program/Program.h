@@ -13,9 +13,11 @@
 #include "app/enginelib/EngineLibrary.h"
 #include "app/flow/GameFlow.h"
 #include "app/flow/LineDialogForms.h"
+#include "app/gamemoves/GameMovesDialogs.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/ShellHost.h"
 #include "app/shell/ShellPlatform.h"
+#include "app/sound/SoundLink.h"
 #include "app/state/AppState.h"
 #include "board/BoardView.h"
 
@@ -24,7 +26,7 @@
 
 namespace qm {
 
-class CProgram final : public IShellHost, public IGameFlowHost, public IBoardClient {
+class CProgram final : public IShellHost, public IGameFlowHost, public IBoardClient, public IGameMovesHost {
 public:
     // `app` and `platform` outlive the program.
     CProgram(CAppState& app, IShellPlatform& platform);
@@ -42,6 +44,8 @@ public:
     // The features, once the window exists (start-up step "main window").
     CBoardLink& board() { return *m_board; }
     CGameFlow& flow() { return *m_flow; }
+    CSoundLink& sound() { return *m_sound; }
+    CGameMovesDialogs& gameMoves() { return *m_gameMoves; }
     bool hasWindow() const { return m_flow != nullptr; }
 
     // The current game as PGN text, and the position shown.
@@ -76,6 +80,9 @@ public:
     bool analysisMode() const override { return m_app.analysisMode; }
     bool trainingRunning() const override { return m_app.trainingRunning; }
     bool modalDialogOpen() const override { return m_app.modalDialogOpen(); }
+    void announceMove(CMove move) override { m_sound->announceMove(move, m_flow->current()->san, m_flow->position()); }
+    void announceMoveFull(CMove move) override { m_sound->announceMoveFull(move); }
+    void announceGameState() override { m_sound->announceGameState(m_flow->lastMove(), m_flow->position()); }
 
     // ---- IBoardClient ----
     void userMove(CMove move, bool dragged) override { m_flow->onUserMove(move, dragged); }
@@ -83,6 +90,18 @@ public:
     int statusBottom() const override { return m_board->statusBottom(); }
     void takeBackPlies(int n) override { m_flow->takeBackPlies(n); }
     void openContextMenu(Point p) override;
+    void playMoveSound(CMove move) override
+    {
+        if (m_sound)
+            m_sound->playMoveSound(move);
+    }
+
+    // ---- IGameMovesHost ----
+    CGame* game() override { return m_flow ? &m_flow->game() : nullptr; }
+    CGameNode* currentNode() override { return m_flow ? m_flow->current() : nullptr; }
+    void goToNode(CGameNode* node) override { m_flow->goToNode(node); }
+    int deleteLine(CGameNode* node) override { return m_flow->deleteLine(node); }
+    void gameChanged() override;
 
 private:
     CAppState& m_app;
@@ -97,6 +116,8 @@ private:
     std::unique_ptr<CLineDialogForms> m_lineDialogs;
     std::unique_ptr<CGameFlow> m_flow;
     std::unique_ptr<CEngineLibrary> m_engine;
+    std::unique_ptr<CSoundLink> m_sound;
+    std::unique_ptr<CGameMovesDialogs> m_gameMoves;
 };
 
 } // namespace qm

@@ -109,6 +109,16 @@ std::string CProgramScriptTarget::title()
     return m_frame.window() ? m_frame.window()->title() : std::string();
 }
 
+std::string CProgramScriptTarget::sounds()
+{
+    if (!m_program.hasWindow())
+        return {};
+    std::string out;
+    for (const std::string& s : m_program.sound().takePlayed())
+        out += (out.empty() ? "" : " ") + s;
+    return out;
+}
+
 bool setGeneralSetting(CGeneralSettings& general, const std::string& name, const std::string& value, std::string& error)
 {
     CMemorySettings mem;

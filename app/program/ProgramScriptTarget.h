@@ -26,6 +26,7 @@ public:
     std::string pgn() override;
     std::string status() override;
     std::string title() override;
+    std::string sounds() override;
     bool setSetting(const std::string& name, const std::string& value, std::string& error) override;
     void quit() override { m_frame.onCommand(40001); }
 

@@ -91,8 +91,8 @@ bool parseScript(std::istream& in, std::vector<CScriptLine>& lines, std::string&
             return fail("answer wants OK, Cancel, Yes, No, a control id, Queen, Rook, Bishop, Knight or at X Y, not \""
                 + line.rest + "\"");
         if (line.verb == "print" && line.args[0] != "fen" && line.args[0] != "pgn" && line.args[0] != "status"
-            && line.args[0] != "title" && line.args[0] != "popup")
-            return fail("print wants fen, pgn, status, title or popup");
+            && line.args[0] != "title" && line.args[0] != "popup" && line.args[0] != "sounds")
+            return fail("print wants fen, pgn, status, title, popup or sounds");
         if (line.verb == "wait" && line.numbers[0] > 600000)
             return fail("wait is limited to 600000 ms");
         lines.push_back(std::move(line));
@@ -170,6 +170,7 @@ int runScript(const std::vector<CScriptLine>& lines, IScriptTarget& target, std:
                     : what == "pgn"    ? target.pgn()
                     : what == "status" ? target.status()
                     : what == "popup"  ? popupText(target.lastPopup())
+                    : what == "sounds" ? target.sounds()
                                        : target.title())
                 << "\n";
             out.flush();

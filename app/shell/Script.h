@@ -10,12 +10,17 @@
 //                                             dialog (Queen Rook Bishop Knight), or at X Y (a pen-up
 //                                             at a client point of the promotion dialog)
 //   choose ID TEXT                            the dialog the next answer closes first gets the entry
-//                                             TEXT chosen in its list or drop-down ID
-//                                             ("choose 1028 Add line")
+//                                             TEXT chosen in its list, drop-down or radio buttons ID
+//                                             ("choose 1028 Add line", "choose 453 !?"), a check
+//                                             button set ("choose 372 on"), an edit field's text
+//                                             ("choose 452 A fine move"), or a tap on the first
+//                                             place of TEXT in a text view ("choose 370 Nf3")
 //   wait MS | wait-idle                       let time pass; wait until nothing animates or replays
 //   screenshot FILE                           PNG of the whole handheld screen
-//   print fen|pgn|status|title|popup          to standard output (popup: the items of the last
-//                                             popup menu, "[x]" after a checked one)
+//   print fen|pgn|status|title|popup|sounds   to standard output (popup: the items of the last
+//                                             popup menu, "[x]" after a checked one; sounds: the
+//                                             clips and words played since the last print,
+//                                             "MOVE5 Pawn Efrom 2from Efrom 4to")
 //   expect-fen FEN                            fails (status 1) when the position differs
 //   set NAME VALUE                            a general setting changed in memory
 //   quit                                      exits as the Exit command does
@@ -61,6 +66,9 @@ public:
     virtual std::string pgn() = 0;
     virtual std::string status() = 0;
     virtual std::string title() = 0;
+    // The clips, alerts and announcement words played since the last call,
+    // in order, separated by blanks, once the words still to come have ended.
+    virtual std::string sounds() = 0;
     // The last popup menu the program opened (empty when none was).
     virtual Menu lastPopup() = 0;
     virtual bool setSetting(const std::string& name, const std::string& value, std::string& error) = 0;

@@ -7,15 +7,24 @@
 // A process that dies or stops answering never hangs a caller: searches
 // end with what the engine reported so far, a stopped search that brings
 // no "bestmove" within a second has its process killed.
+//
+// The book of SetBook is handed on through the engine's own options: its
+// book-file option ("Book File", "BookFile", ...) and "OwnBook", before the
+// next search. An engine without a book-file option cannot take the file;
+// the bridge says so on its standard error, once for each file.
 #include "engine/EnginePlugin.h"
 #include "engines/quill/Board.h"
 #include "engines/uci/UciInfo.h"
 #include "engines/uci/UciProcess.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <dlfcn.h>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,6 +48,15 @@ struct Bridge {
     bool ready = false;
     int hashKilobytes = 0;
     bool hashOption = false;
+    std::string ownBookOption; // "OwnBook" as the engine names it, or ""
+    std::string bookFileOption; // the engine's option for a book file, or ""
+
+    // Set by SetBook, sent before the next search (bookSent: what was sent).
+    std::mutex bookMutex;
+    std::string bookPath;
+    int bookMode = 0;
+    std::string bookSent; // "" while the engine keeps its own settings
+    std::string bookRefused; // the file last said to be unsupported
 
     std::string fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
     std::vector<std::string> moves;
@@ -94,6 +112,58 @@ void readConfig(Bridge& b)
     }
 }
 
+std::string lowercase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+// Notes the book options among the engine's "option name NAME type TYPE".
+void noteOption(Bridge& b, const std::string& line)
+{
+    const std::size_t typeAt = line.find(" type ", 12);
+    if (typeAt == std::string::npos)
+        return;
+    const std::string name = line.substr(12, typeAt - 12);
+    const std::string type = lowercase(line.substr(typeAt + 6, line.find(' ', typeAt + 6) - (typeAt + 6)));
+    const std::string key = lowercase(name);
+    if (key == "ownbook" && type == "check")
+        b.ownBookOption = name;
+    else if ((type == "string" || type == "filename")
+        && (key == "book file" || key == "bookfile" || key == "book_file" || key == "polyglot book"
+            || key == "polyglotbook"))
+        b.bookFileOption = name;
+}
+
+// Sends the book chosen by SetBook when it differs from what the engine was
+// given. Only a Polyglot ".bin" file is an engine's book (the ".obk" book is
+// the program's own); without one the engine keeps its own settings.
+void sendBook(Bridge& b)
+{
+    std::string path;
+    int mode;
+    {
+        std::lock_guard lock(b.bookMutex);
+        path = b.bookPath;
+        mode = b.bookMode;
+    }
+    const std::string lower = lowercase(path);
+    const bool on = mode != 0 && lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".bin") == 0;
+    const std::string wanted = on ? path : "";
+    if (wanted == b.bookSent)
+        return;
+    b.bookSent = wanted;
+    if (on && !b.bookFileOption.empty())
+        b.process.send("setoption name " + b.bookFileOption + " value " + path);
+    if (!b.ownBookOption.empty())
+        b.process.send("setoption name " + b.ownBookOption + " value " + (on ? "true" : "false"));
+    if (on && b.bookFileOption.empty() && b.bookRefused != path) {
+        b.bookRefused = path;
+        std::fprintf(stderr, "UCI bridge: %s has no option for a book file; %s is not used\n",
+            b.name.empty() ? "the engine" : b.name.c_str(), path.c_str());
+    }
+}
+
 std::string fileStem(const std::string& path)
 {
     std::size_t slash = path.rfind('/');
@@ -117,6 +187,8 @@ bool startProcess(Bridge& b, bool forName)
             b.name = line.substr(8);
         else if (line.rfind("option name Hash ", 0) == 0)
             b.hashOption = true;
+        else if (line.rfind("option name ", 0) == 0)
+            noteOption(b, line);
         else if (line == "uciok") {
             ok = true;
             break;
@@ -130,6 +202,7 @@ bool startProcess(Bridge& b, bool forName)
         b.process.send(command);
     if (b.hashOption && b.hashKilobytes > 0)
         b.process.send("setoption name Hash value " + std::to_string(std::max(1, b.hashKilobytes / 1024)));
+    b.bookSent.clear(); // a new process has its own settings
     b.process.send("isready");
     ok = false;
     while (b.process.readLine(line, deadline) == uci::Process::Read::Line)
@@ -232,6 +305,7 @@ QM_ENGINE_EXPORT void StartAnalyse(int ponder)
             return;
         }
     }
+    sendBook(b);
     std::string position = "position fen " + b.fen;
     if (!b.moves.empty()) {
         position += " moves";
@@ -337,9 +411,12 @@ QM_ENGINE_EXPORT void SetPosition(const char* fen)
         b.fen = b.board.fen();
 }
 
-QM_ENGINE_EXPORT void SetBook(const char*, int)
+QM_ENGINE_EXPORT void SetBook(const char* path, int mode)
 {
-    // A UCI engine keeps its own book, set through its options.
+    Bridge& b = bridge();
+    std::lock_guard lock(b.bookMutex);
+    b.bookPath = path ? path : "";
+    b.bookMode = mode;
 }
 
 QM_ENGINE_EXPORT void EnterMove(const char* text)

@@ -18,11 +18,11 @@ CDgtController::CDgtController(ISerialPort& port, IClock& clock, IDgtHost& host)
 {
 }
 
-bool CDgtController::start(int portSetting)
+bool CDgtController::start(std::string_view device)
 {
     stop();
-    const std::string name = CDgtBoard::portName(portSetting - 1);
-    if (name.empty() || !m_board.probe(name) || m_board.openPort(name, ProgramMode, this) != 0 || !m_board.isOpen())
+    if (device.empty() || !m_board.probe(device) || m_board.openPort(device, ProgramMode, this) != 0
+        || !m_board.isOpen())
         return false;
     m_host.dgtStartTimer();
     return true;

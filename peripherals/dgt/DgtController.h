@@ -51,9 +51,10 @@ public:
 
     CDgtController(ISerialPort& port, IClock& clock, IDgtHost& host);
 
-    // Starts the board on port setting 1..5 ("COM0:".."COM4:"): true when it
-    // answered the probe and the port opened; the poll timer then runs.
-    bool start(int portSetting);
+    // Starts the board on `device` (a port name "COM0:".."COM4:" or a device
+    // path): true when it answered the probe and the port opened; the poll
+    // timer then runs.
+    bool start(std::string_view device);
     // Closes the port and stops the timer.
     void stop();
     // One poll (timer 105).

@@ -392,7 +392,7 @@ std::string CDgtSimulator::execute(std::string_view line, std::ostream& out)
         if (moves.count == 0)
             return "no legal move: the game is over";
         const CMove m = moves.moves[std::uniform_int_distribution<int>(0, moves.count - 1)(m_random)];
-        const std::string text = writeCoordinate(m);
+        const std::string text = writeCoordinate(m) + " " + writeSan(m_game, m, true);
         m_game.makeMove(m);
         playOnBoard(m.from, m.to, m.isPromotion() ? typeOf(m.piece) : PieceCode(Empty));
         out << "random " << text << std::endl;

@@ -22,7 +22,7 @@
 //   board | help | quit
 // Standard output gets the slave's path first, then "updates on" whenever
 // the program asks for updates on a fresh line, "line closed" when it closes
-// the line, and for `random` the move made ("random e2e4").
+// the line, and for `random` the move made ("random e2e4 e4": coordinates, SAN).
 
 #include "peripherals/dgt/DgtProtocol.h"
 #include "rules/Position.h"

@@ -47,6 +47,7 @@ public:
     void moveShown(CMove move, bool soundEffects);
 
     CAnnouncer& announcer() { return m_announcer; }
+    const CAnnouncer& announcer() const { return m_announcer; }
     // What was played since the last call, in order: clips ("MOVE5"), the
     // alert ("default") and words (their file names without ".wav"). Waits
     // first, at most `timeout`, for the words still to come.

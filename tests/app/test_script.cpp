@@ -26,7 +26,7 @@ TEST(ScriptParse, RejectsBadLinesWithTheirNumber)
             "\"-5\""},
         {"choose 1028\n", "line 1: choose takes 2 or more argument(s)"},
         {"choose list Ask\n", "line 1: \"list\" is not a number"},
-        {"print board\n", "line 1: print wants fen, pgn, status, title or popup"},
+        {"print board\n", "line 1: print wants fen, pgn, status, title, popup or sounds"},
         {"wait\n", "line 1: wait takes 1 argument(s)"},
         {"wait 99999999999\n", "line 1: \"99999999999\" is not a number"},
         {"wait 700000\n", "line 1: wait is limited to 600000 ms"},
@@ -92,6 +92,7 @@ public:
     std::string pgn() override { return "[Result \"*\"]\n\n*"; }
     std::string status() override { return "status"; }
     std::string title() override { return "Quillmarsh"; }
+    std::string sounds() override { return "MOVE5"; }
     bool setSetting(const std::string& n, const std::string& v, std::string& e) override
     {
         log.push_back("set " + n + "=" + v);

@@ -80,16 +80,15 @@ using Calls = std::vector<std::string>;
 TEST(DgtController, StartsOnlyWhenTheBoardAnswers)
 {
     Fixture f;
-    EXPECT_FALSE(f.dgt.start(3)) << "no answer to the probe";
+    EXPECT_FALSE(f.dgt.start("COM2:")) << "no answer to the probe";
     EXPECT_FALSE(f.dgt.running());
     EXPECT_EQ(f.host.take(), Calls{"timer off"});
-    EXPECT_FALSE(f.dgt.start(0)) << "setting 0 is none";
-    EXPECT_FALSE(f.dgt.start(6));
+    EXPECT_FALSE(f.dgt.start("")) << "no device";
     f.host.take();
 
     f.port.feed({0x93, 0x00, 0x05, 0x01, 0x03});
-    EXPECT_TRUE(f.dgt.start(3));
-    EXPECT_EQ(f.port.device(), "COM2:") << "setting 3 is COM2:";
+    EXPECT_TRUE(f.dgt.start("/dev/pts/9"));
+    EXPECT_EQ(f.port.device(), "/dev/pts/9");
     EXPECT_TRUE(f.dgt.running());
     EXPECT_EQ(f.host.take(), (Calls{"timer off", "timer on"}));
     f.dgt.stop();
@@ -101,7 +100,7 @@ TEST(DgtController, AGamePlayedOnTheBoard)
 {
     Fixture f;
     f.port.feed({0x93, 0x00, 0x05, 0x01, 0x03});
-    ASSERT_TRUE(f.dgt.start(1));
+    ASSERT_TRUE(f.dgt.start("COM0:"));
     f.host.take();
 
     f.board("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
@@ -149,7 +148,7 @@ TEST(DgtController, ClockAndTheLinkGoingAway)
 {
     Fixture f;
     f.port.feed({0x93, 0x00, 0x05, 0x01, 0x03});
-    ASSERT_TRUE(f.dgt.start(1));
+    ASSERT_TRUE(f.dgt.start("COM0:"));
     f.host.take();
     f.arrive(messageBytes(dgt::message::Clock, {0x00, 0x04, 0x30, 0x00, 0x05, 0x00, 0x01}));
     EXPECT_EQ(f.host.take(), (Calls{"clock 0:05:00 0:04:30", "clock 0:05:00 0:04:30"}));

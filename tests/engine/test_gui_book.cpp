@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -141,4 +142,40 @@ TEST(GuiBookReport, AsIfTheEngineHadFoundIt)
     EXPECT_EQ(r.score, 0);
     EXPECT_EQ(r.currentMoveNumber, 1);
     EXPECT_EQ(r.currentMoveCount, 1);
+}
+
+TEST(GuiBookDamaged, AMoveThatIsNotLegalIsNeverPlayed)
+{
+    // 1.e4 f5 2.Qh5+ and then a7-a6, which leaves the king in check: the
+    // nodes name pseudo-legal moves, so a damaged book can hold it.
+    CPosition p;
+    p.setStartPosition();
+    std::string bytes;
+    for (const char* coordinate : {"e2e4", "f7f5", "d1h5", "a7a6"}) {
+        CMoveList moves;
+        p.generatePseudoLegalMoves(moves);
+        const CMove m
+            = *std::find_if(moves.begin(), moves.end(), [&](CMove x) { return writeCoordinate(x) == coordinate; });
+        int piece = 0, number = 0;
+        while (p.nthPiece(piece) != m.from)
+            ++piece;
+        while (p.nthPieceMove(m.from, number) != m)
+            ++number;
+        const bool last = std::string(coordinate) == "a7a6";
+        bytes += char((number >> 4) | (last ? 4 : 0) | (9 << 3));
+        bytes += char(((number & 15) << 4) | piece);
+        if (!last)
+            p.makeMove(m);
+    }
+    const fs::path path = fs::temp_directory_path() / ("qm_damaged_" + std::to_string(::getpid()) + ".obk");
+    std::ofstream(path, std::ios::binary) << bytes;
+    COpeningBook reader;
+    reader.setPath(path.string());
+    reader.findBookMoves(p);
+    ASSERT_EQ(reader.candidates().size(), 1u); // the book holds it
+    CGuiBook book;
+    book.configure({true, 1, path.string()});
+    EXPECT_EQ(book.ask(p, false), NoMove);
+    EXPECT_EQ(book.misses(), 1);
+    fs::remove(path);
 }

@@ -249,3 +249,50 @@ TEST_F(BridgeFolder, Stockfish)
     EXPECT_FALSE(r.bestMove().empty());
     host->exit();
 }
+
+TEST_F(BridgeFolder, TheEnginesBookThroughItsOptions)
+{
+    // Engines that record the options they are given; one offers a book
+    // file and OwnBook, the other neither.
+    const fs::path log = m_dir / "options.log";
+    const std::string answers = "    go*) echo 'info depth 1 score cp 0 pv e2e4'; echo 'bestmove e2e4';;\n"
+                                "    setoption*) echo \"$line\" >> '"
+        + log.string() + "';;\n  esac\ndone\n";
+    const std::string withBook
+        = "while read -r line; do\n  case \"$line\" in\n"
+          "    uci) echo 'id name Book UCI'; echo 'option name OwnBook type check default false';"
+          " echo 'option name Book File type string default book.bin'; echo uciok;;\n"
+          "    isready) echo readyok;;\n"
+        + answers;
+    struct Step {
+        const char* path;
+        int mode;
+        std::string sent; // the options sent before that search
+    };
+    auto run = [&](const std::string& name, const std::string& script, const std::vector<Step>& steps) {
+        auto host = bridge(name, "", script);
+        ASSERT_TRUE(host);
+        host->start(1024);
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.path);
+            fs::remove(log);
+            host->exports().setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+            host->exports().setBook(s.path, s.mode);
+            host->exports().setLevel(1, 1, 0, 99);
+            host->think(false);
+            std::ifstream in(log);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), s.sent);
+        }
+        host->exit();
+    };
+    run("Book", withBook,
+        {
+            {"", 0, ""}, // nothing chosen: the engine keeps its own settings
+            {"/books/qmbook.obk", 1, ""}, // the program's own book is not the engine's
+            {"/books/main.bin", 1,
+                "setoption name Book File value /books/main.bin\nsetoption name OwnBook value true\n"},
+            {"/books/main.bin", 2, ""}, // already given
+            {"", 0, "setoption name OwnBook value false\n"},
+        });
+    run("NoBook", std::string(Handshake) + answers, {{"/books/main.bin", 1, ""}}); // no such options: nothing sent
+}

@@ -66,18 +66,6 @@ private:
             && m_scratch.enPassant == m_target.enPassant;
     }
 
-    bool reachable(CMove move) const
-    {
-        if (typeOf(move.piece) == Pawn) {
-            bool white = isWhitePiece(move.piece);
-            if (rankOf(move.from) == (white ? 1 : 6) && m_target.board[move.from] == (white ? WhitePawn : BlackPawn))
-                return false;
-        }
-        if ((m_target.castlingRights & ~m_scratch.castlingRights) != 0)
-            return false;
-        return m_scratch.pieceCount >= m_target.pieceCount;
-    }
-
     void walk(int depth)
     {
         CBookNode node;
@@ -97,7 +85,7 @@ private:
                     skip(depth + 1);
             } else if (node.hasChildren()) {
                 m_scratch.makeMove(move);
-                if (reachable(move))
+                if (bookTargetReachable(m_scratch, m_target, move))
                     walk(depth + 1);
                 else
                     skip(depth + 1);

@@ -3,6 +3,7 @@
 // and deleting lines.
 #include "app/gamemoves/GameMovesDialogs.h"
 #include "app/settings/RegistrySettings.h"
+#include "board/Commands.h"
 #include "platform/headless/ScriptedDialogs.h"
 #include "tests/common/TempDir.h"
 #include "tests/gamemoves/GameMovesFixture.h"
@@ -21,7 +22,7 @@ protected:
         host = std::make_unique<CHost>(dialogs, readGame(Sicilian));
         ASSERT_TRUE(host->game());
         host->game()->clearModified();
-        moves = std::make_unique<CGameMovesDialogs>(dialogs, settings, *host);
+        moves = std::make_unique<CGameMovesDialogs>(dialogs, settings, *host, commands);
     }
     std::string pgn()
     {
@@ -37,6 +38,7 @@ protected:
     test::CTempDir dir{"qm-moves"};
     CRegistrySettings settings{dir.path(), "software\\Test"};
     CScriptedDialogs dialogs;
+    CCommandTable commands;
     std::unique_ptr<CHost> host;
     std::unique_ptr<CGameMovesDialogs> moves;
 };
@@ -247,7 +249,7 @@ TEST_F(GameMoves, DeleteLine)
 TEST_F(GameMoves, NotPossibleAtTheStart)
 {
     dialogs.pushAnswer(Answer::Ok);
-    moves->commentMove();
+    EXPECT_TRUE(commands.dispatch(cmd::CommentMove));
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].text, "Not possible in starting position.");
     EXPECT_TRUE(dialogs.formsShown().empty());

@@ -3,6 +3,7 @@
 // drags grows to the move it ends in, check and radio buttons act at once.
 #include "app/settings/RegistrySettings.h"
 #include "platform/qt/QtDialogs.h"
+#include "tests/common/QtApplication.h"
 #include "tests/common/TempDir.h"
 #include "tests/gamemoves/GameMovesFixture.h"
 
@@ -27,39 +28,21 @@ using namespace qm::test;
 
 namespace {
 
-class QtApplication final : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        m_app = std::make_unique<QApplication>(m_argc, m_argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[24] = "test_game_moves_qt";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_app;
-};
-[[maybe_unused]] testing::Environment* const qtApplication = testing::AddGlobalTestEnvironment(new QtApplication);
-
 // Runs `steps` one after the other inside the modal dialogs as they open:
 // a step runs again (every 30 ms, at most 300 times) until it returns true.
 using Step = std::function<bool(QWidget&)>;
-void whileOpen(std::vector<Step> steps)
+std::unique_ptr<QTimer> whileOpen(std::vector<Step> steps)
 {
     auto shared = std::make_shared<std::vector<Step>>(std::move(steps));
     auto index = std::make_shared<std::size_t>(0);
     auto tries = std::make_shared<int>(0);
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, shared, index, tries] {
+    auto timer = std::make_unique<QTimer>();
+    QObject::connect(timer.get(), &QTimer::timeout, [timer = timer.get(), shared, index, tries] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal)
             return;
         if (*index >= shared->size()) {
             timer->stop();
-            timer->deleteLater();
             return;
         }
         if ((*shared)[*index](*modal) || ++*tries >= 300) {
@@ -68,6 +51,7 @@ void whileOpen(std::vector<Step> steps)
         }
     });
     timer->start(30);
+    return timer;
 }
 
 void tapAt(QPlainTextEdit& view, int position)
@@ -94,12 +78,13 @@ protected:
     {
         parent.resize(480, 640);
         host = std::make_unique<CHost>(dialogs, readGame(Sicilian));
-        moves = std::make_unique<CGameMovesDialogs>(dialogs, settings, *host);
+        moves = std::make_unique<CGameMovesDialogs>(dialogs, settings, *host, commands);
     }
     CTempDir dir{"qm-moves-qt"};
     CRegistrySettings settings{dir.path(), "software\\Test"};
     QWidget parent;
     CQtDialogs dialogs{&parent, "missing-help.htm"};
+    CCommandTable commands;
     std::unique_ptr<CHost> host;
     std::unique_ptr<CGameMovesDialogs> moves;
 };
@@ -110,7 +95,7 @@ TEST_F(GameMovesQt, TapDragAndTheChecksInTheMovesText)
 {
     host->current = find(*host->game(), {"e4", "c5", "Nf3"});
     QString afterTap, afterDrag, withLines, commentField;
-    whileOpen({
+    const auto steps = whileOpen({
         [&](QWidget& d) {
             auto* view = d.findChild<QPlainTextEdit*>("370");
             if (!view)

@@ -3,6 +3,7 @@
 // the program draws or fills with controls, answered as a script would.
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtMainWindow.h"
+#include "tests/common/QtApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +18,6 @@
 using namespace qm;
 
 namespace {
-
-// The application lives from before the first test to after the last, and
-// goes before the program's static objects do (Qt's input devices must not
-// outlive it).
-class QtApplication final : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        m_app = std::make_unique<QApplication>(m_argc, m_argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[16] = "test_qt_window";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_app;
-};
-[[maybe_unused]] testing::Environment* const qtApplication = testing::AddGlobalTestEnvironment(new QtApplication);
 
 class Handler final : public IWindowHandler {
 public:
