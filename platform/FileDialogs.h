@@ -22,7 +22,7 @@ public:
     virtual ~IFileDialogs() = default;
     // Modal. The chosen path as 8-bit text (at most 260 characters), or ""
     // when the user cancelled.
-    virtual std::string chooseFile(const FileDialogSpec& spec) = 0;
+    virtual std::string chooseFile(const FileDialogSpec& request) = 0;
 };
 
 } // namespace qm

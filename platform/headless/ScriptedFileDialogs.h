@@ -15,9 +15,9 @@ public:
     void pushAnswer(std::string path) { m_answers.push_back(std::move(path)); }
     const std::vector<FileDialogSpec>& asked() const { return m_asked; }
 
-    std::string chooseFile(const FileDialogSpec& spec) override
+    std::string chooseFile(const FileDialogSpec& request) override
     {
-        m_asked.push_back(spec);
+        m_asked.push_back(request);
         if (m_answers.empty())
             return {};
         std::string path = std::move(m_answers.front());

@@ -11,7 +11,7 @@ CQtFileDialogs::CQtFileDialogs(QWidget* parent)
 {
 }
 
-std::string CQtFileDialogs::chooseFile(const FileDialogSpec& spec)
+std::string CQtFileDialogs::chooseFile(const FileDialogSpec& request)
 {
     if (!m_answers.empty()) {
         std::string path = std::move(m_answers.front());
@@ -20,18 +20,18 @@ std::string CQtFileDialogs::chooseFile(const FileDialogSpec& spec)
     }
     if (m_unattended)
         return {};
-    QFileDialog dialog(m_parent, QString::fromStdString(spec.title), QString::fromStdString(spec.startFolder),
-        QString::fromStdString(spec.filterText));
-    dialog.setAcceptMode(spec.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(spec.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QString::fromStdString(spec.defaultExtension));
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !spec.confirmOverwrite);
+    QFileDialog dialog(m_parent, QString::fromStdString(request.title), QString::fromStdString(request.startFolder),
+        QString::fromStdString(request.filterText));
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     for (;;) {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return {};
         const QString path = dialog.selectedFiles().front();
-        if (spec.save && spec.confirmCreate && !QFileInfo::exists(path)
-            && QMessageBox::question(m_parent, QString::fromStdString(spec.title),
+        if (request.save && request.confirmCreate && !QFileInfo::exists(path)
+            && QMessageBox::question(m_parent, QString::fromStdString(request.title),
                    QFileInfo(path).fileName() + "\nThis file does not exist.\nCreate the file?")
                 != QMessageBox::Yes)
             continue;
