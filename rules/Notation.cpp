@@ -9,6 +9,7 @@
 
 #include "rules/Directions.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace qm {
@@ -474,6 +475,31 @@ std::string writeCoordinate(CMove move)
     if (move.isPromotion())
         out.add(move.piece < 15 ? CoordinateLetters[move.piece] : '?');
     return out.str();
+}
+
+CMove readCoordinate(CPosition& position, std::string_view text)
+{
+    const std::string_view token = text.substr(0, text.find(' '));
+    if (token.size() != 4 && token.size() != 5)
+        return NoMove;
+    const Square from = squareFromText(token[0], token[1]);
+    const Square to = squareFromText(token[2], token[3]);
+    if (!onBoard(from) || !onBoard(to))
+        return NoMove;
+    const bool lettered = token.size() == 5;
+    const char promotion = lettered ? char(std::tolower(static_cast<unsigned char>(token[4]))) : 'q';
+    CMoveList legal(CMoveList::Scratch);
+    position.generateLegalPieceMoves(from, legal);
+    for (int i = 0; i < legal.count; ++i) {
+        const CMove m = legal.moves[i];
+        if (m.to != to)
+            continue;
+        if (!m.isPromotion())
+            return lettered ? NoMove : m;
+        if (CoordinateLetters[m.piece] == promotion)
+            return m;
+    }
+    return NoMove;
 }
 
 void makeMoveText(CPosition& position, std::string_view text)

@@ -31,6 +31,11 @@ CMove readSan(CPosition& position, std::string_view text, CheckStatus check = Ch
 // e2e4, e7e8q.
 std::string writeCoordinate(CMove move);
 
+// The legal move of the position that coordinate text names ("e2e4",
+// "e7e8q"; the promotion letter in either case, a queen when it is missing);
+// NoMove for anything else. Text after a blank is ignored (a PV's first move).
+CMove readCoordinate(CPosition& position, std::string_view text);
+
 // Applies a coordinate text move or "null" without validation.
 void makeMoveText(CPosition& position, std::string_view text);
 

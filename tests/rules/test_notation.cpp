@@ -182,6 +182,38 @@ TEST(Notation, Coordinates)
     EXPECT_EQ(writeCoordinate(NullMove), "null");
 }
 
+TEST(Notation, ReadCoordinate)
+{
+    struct Case {
+        const char* fen;
+        const char* text;
+        const char* written; // the move read, written back; "" for NoMove
+    } cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4", "e2e4"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4 e7e5 g1f3", "e2e4"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e5", ""},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e7e5", ""},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4q", ""},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e", ""},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "i2i4", ""},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "", ""},
+        {"7k/4P3/8/8/8/8/8/K7 w - - 3 1", "e7e8N", "e7e8n"},
+        {"7k/4P3/8/8/8/8/8/K7 w - - 3 1", "e7e8r", "e7e8r"},
+        {"7k/4P3/8/8/8/8/8/K7 w - - 3 1", "e7e8", "e7e8q"},
+        {"7k/4P3/8/8/8/8/8/K7 w - - 3 1", "e7e8x", ""},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", "e1g1"},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2", "e5d6", "e5d6"},
+        {"4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "e2d3", ""}, // pinned
+    };
+    for (const auto& c : cases) {
+        CPosition p;
+        p.setFromFen(c.fen);
+        const CMove m = readCoordinate(p, c.text);
+        EXPECT_EQ(m == NoMove ? std::string() : writeCoordinate(m), c.written) << c.text;
+        EXPECT_EQ(p.writeFen(), c.fen) << "the position is unchanged";
+    }
+}
+
 TEST(Notation, MakeMoveText)
 {
     struct Case {
