@@ -4,6 +4,8 @@
 // the values handed to the engine before a search, the two clocks and the
 // level's text for the status line. Plain data and arithmetic; no threads.
 
+#include "app/settings/GeneralSettings.h"
+
 #include <cstdint>
 #include <string>
 
@@ -13,6 +15,10 @@ enum class LevelMode : std::int32_t { None = 0, Blitz = 1, Tournament = 2, Fixed
 
 // Fixed seconds that stand for "no time limit".
 inline constexpr int NoTimeLimit = 999999;
+// The deepest fixed depth a level keeps, and the depth sent when the
+// level limits time only.
+inline constexpr int MaxFixedPlies = 60;
+inline constexpr int MaxEngineDepth = 99;
 
 struct LevelPeriod {
     int moves = 0;
@@ -73,7 +79,8 @@ struct LevelSituation {
     int dgtSeconds = -1; // the DGT clock of the engine's side, -1 when unknown
 };
 
-// The calls made before a search at `level`.
+// The calls made before a search at `level`. A ponder search gets what a
+// search of the engine's own move would get (the ply after `plyCounter`).
 void sendLevel(const CLevel& level, const LevelSituation& at, ILevelSink& sink);
 
 // One clock face: two numbers (minutes and seconds, or hours and minutes)
@@ -116,6 +123,15 @@ ClockResult clockValues(const CLevel& level, const ClockInput& in);
 // first when `blackFirst` (a flipped board outside layouts 3 and 10).
 std::string clockText(const ClockValues& values, bool blackFirst);
 // The level as the status line shows it ("Level 5min", "Level 40/120,...").
+// During training the status line shows the training text instead; that is
+// the caller's.
 std::string levelText(const CLevel& level);
+
+// The stored level: the three setters in turn (tournament, blitz, fixed),
+// so values out of range leave the initial ones, then the mode as stored.
+CLevel levelFromSettings(const CLevelSettings& stored);
+CLevelSettings levelSettings(const CLevel& level);
+// Reads the stored level through levelFromSettings.
+void loadLevel(CSettings& settings, CLevelSettings& out);
 
 } // namespace qm

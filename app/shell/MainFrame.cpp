@@ -74,7 +74,7 @@ bool CMainFrame::startUp(const StartOptions& options)
     m_host.restoreAutosavedGame();
     step("autosaved game");
 
-    loadLevelSettings(m_app.settings(), m_app.level);
+    m_app.readLevel();
     step("level");
 
     if (m_app.general.dgtPort != 0)

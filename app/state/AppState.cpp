@@ -1,6 +1,7 @@
 #include "app/state/AppState.h"
 
 #include "board/BoardLayout.h"
+#include "engine/Level.h"
 
 namespace qm {
 
@@ -10,7 +11,7 @@ CAppState::CAppState(std::unique_ptr<CSettings> settings, Size screenSize)
 {
     editPosition.setStartPosition();
     loadSettings(*m_settings, general);
-    loadLevelSettings(*m_settings, level);
+    readLevel();
     layoutIndex = selectLayoutIndex(general.boardSize, 0, screen.width, screen.height);
     engineName = general.engineName;
     hashSizeAskedKb = general.hashTableSize;
@@ -20,6 +21,11 @@ CAppState::~CAppState()
 {
     if (m_writeAtExit)
         writeSettings();
+}
+
+void CAppState::readLevel()
+{
+    loadLevel(*m_settings, level);
 }
 
 void CAppState::writeSettings()

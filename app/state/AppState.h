@@ -34,6 +34,9 @@ public:
     CAppState& operator=(const CAppState&) = delete;
 
     CSettings& settings() { return *m_settings; }
+    // Reads the stored level into `level` as the level's setters take it
+    // (values out of range leave the initial ones).
+    void readLevel();
     // Writes the general settings now; used by the destructor.
     void writeSettings();
     // For a run that must leave the stored settings alone.

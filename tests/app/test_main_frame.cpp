@@ -340,6 +340,25 @@ TEST_F(MainFrame, SettingsAreWrittenAtExitAndReadAtTheNextStart)
     EXPECT_EQ(app->level.blitzSeconds, 180);
 }
 
+TEST_F(MainFrame, StoredLevelOutOfRangeLeavesTheLevelsOwnValues)
+{
+    {
+        auto store = settingsStore();
+        store->setInt("LEVEL_MODE", 3);
+        store->setInt("LEVEL_BLITZ_SECONDS", -5);
+        store->setInt("LEVEL_BLITZ_INCREMENT", 7);
+        store->setInt("LEVEL_FIXED_PLIES", 80);
+        store->setInt("LEVEL_FIXED_SECONDS", 999999);
+    }
+    makeFrame();
+    ASSERT_TRUE(start());
+    EXPECT_EQ(app->level.mode, 3);
+    EXPECT_EQ(app->level.blitzSeconds, 300);
+    EXPECT_EQ(app->level.blitzIncrement, 0);
+    EXPECT_EQ(app->level.fixedPlies, 60);
+    EXPECT_EQ(app->level.fixedSeconds, 999999);
+}
+
 TEST_F(MainFrame, AboutBoxShowsItsLinesWithTheModalFlagSet)
 {
     makeFrame({320, 240});
