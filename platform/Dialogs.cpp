@@ -62,24 +62,87 @@ bool dialogAnswerFromText(std::string_view text, DialogAnswer& out)
     return false;
 }
 
+namespace {
+
+std::string_view trimmed(std::string_view s)
+{
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+// The entry equal to `text`, else the one equal to it without blanks around; -1 when none.
+int entryIndex(const std::vector<std::string>& items, std::string_view text)
+{
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i] == text)
+            return static_cast<int>(i);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (trimmed(items[i]) == trimmed(text))
+            return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace
+
+const DialogControl* FormDialog::pageControl(int index) const
+{
+    int n = 0;
+    for (const DialogControl& c : controls)
+        if (c.kind == DialogControl::Kind::Page && n++ == index)
+            return &c;
+    return nullptr;
+}
+
+std::string FormDialog::shownHelpAnchor() const
+{
+    const DialogControl* p = pageControl(page);
+    return p && !p->helpAnchor.empty() ? p->helpAnchor : helpAnchor;
+}
+
 bool FormDialog::choose(int id, std::string_view text)
 {
     DialogControl* c = control(id);
-    if (!c)
+    if (!c || !c->enabled)
         return false;
     using K = DialogControl::Kind;
     switch (c->kind) {
     case K::List:
     case K::DropDown:
-    case K::Radio:
-        for (std::size_t i = 0; i < c->items.size(); ++i)
-            if (c->items[i] == text) {
-                c->selected = static_cast<int>(i);
-                if (c->kind == K::Radio)
-                    press(id + static_cast<int>(i));
-                return true;
-            }
-        return false;
+    case K::Radio: {
+        const int i = entryIndex(c->items, text);
+        if (i < 0)
+            return false;
+        c->selected = i;
+        if (c->kind == K::Radio)
+            press(id + i);
+        else if (c->kind == K::DropDown && events)
+            events->onChange(*this, id);
+        return true;
+    }
+    case K::Spin: {
+        int v = 0;
+        const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || v < c->minimum
+            || v > c->maximum)
+            return false;
+        c->value = v;
+        if (events)
+            events->onChange(*this, id);
+        return true;
+    }
+    case K::Page: {
+        if (text != c->label)
+            return false;
+        int index = 0;
+        while (pageControl(index) != c)
+            ++index;
+        page = index;
+        if (events)
+            events->onChange(*this, id);
+        return true;
+    }
     case K::Check:
         if (text != "on" && text != "off")
             return false;

@@ -50,9 +50,11 @@ bool dialogAnswerFromText(std::string_view text, DialogAnswer& out);
 // Check: a check button. Radio: a row of radio buttons, one per item; the
 // control's id is the first button's, button i has id + i. Edit: a
 // multi-line field the user writes in. TextView: read-only multi-line text
-// with a scroll bar and a selection that stays visible.
+// with a scroll bar and a selection that stays visible. Spin: a number in
+// [minimum, maximum] with up and down buttons. Page: a tab of the dialog;
+// the controls after it, up to the next page, are on it.
 struct DialogControl {
-    enum class Kind { Text, Field, List, DropDown, Button, Check, Radio, Edit, TextView };
+    enum class Kind { Text, Field, List, DropDown, Button, Check, Radio, Edit, TextView, Spin, Page };
     Kind kind = Kind::Text;
     int id = 0;
     // Text: the text; Button, Check: the caption (a Button's "CAPTION~~TIP"
@@ -68,6 +70,10 @@ struct DialogControl {
     // TextView: the line to scroll to the top; -1 leaves the scrolling alone.
     int topLine = -1;
     int maxLength = 0; // Edit: the most characters it takes, 0 for no limit
+    int minimum = 0, maximum = 0; // Spin: its range
+    int value = 0; // Spin: the number, in and out
+    std::string helpAnchor{}; // Page: the page's help anchor (else the dialog's)
+    bool enabled = true; // a disabled control is shown but cannot be used
 };
 
 struct FormDialog;
@@ -86,6 +92,9 @@ public:
     // Every `timerMs` while the dialog is open (never while a dialog it
     // opened is open).
     virtual void onTimer(FormDialog& form) { (void)form; }
+    // The user (or a script) chose an entry of drop-down `id`, changed the
+    // number of spin box `id`, or went to page `id` (`form.page` says which).
+    virtual void onChange(FormDialog& form, int id) { (void)form, (void)id; }
 };
 
 // Results of a form dialog besides its buttons' ids: the platform's OK
@@ -104,6 +113,8 @@ struct FormDialog {
     // it, and it decides whether they end the dialog.
     IFormEvents* events = nullptr;
     int timerMs = 0; // IFormEvents::onTimer period; 0 for none
+    // With Page controls: the page shown, 0 for the first; in and out.
+    int page = 0;
 
     DialogControl* control(int id)
     {
@@ -112,12 +123,21 @@ struct FormDialog {
                 return &c;
         return nullptr;
     }
+    const DialogControl* control(int id) const { return const_cast<FormDialog*>(this)->control(id); }
+    // The Page control of page `index`, or null.
+    const DialogControl* pageControl(int index) const;
+    // What the help key opens: the shown page's anchor, else the dialog's.
+    std::string shownHelpAnchor() const;
     // What a script's "choose ID TEXT" does: the entry with `text` chosen in
-    // list or drop-down `id`; in a radio row the button with that caption
-    // chosen; a check button set by "on" or "off"; an edit field's text
-    // replaced; in a text view `text` where it first stands selected, then a
-    // tap on its first character. Check and radio buttons and taps reach
-    // `events`. False when there is no such control, entry or text.
+    // list or drop-down `id` (an entry that differs only by blanks around it
+    // when none is equal: scripts cannot write leading blanks); in a radio
+    // row the button with that caption chosen; a check button set by "on"
+    // or "off"; an edit field's text replaced; in a text view `text` where it
+    // first stands selected, then a tap on its first character; a spin box
+    // set to the number `text` when it is in range; the page whose caption
+    // is `text` shown. Check and radio buttons, taps, drop-downs, spin boxes
+    // and pages reach `events`. False when there is no such control, entry
+    // or text, or the control is disabled.
     bool choose(int id, std::string_view text);
     // A button (or check or radio button) pressed, OK (FormOk) or Cancel
     // (FormCancel): true when that ends the dialog. Without `events` a

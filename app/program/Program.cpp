@@ -31,11 +31,19 @@ void CProgram::windowCreated(IWindowHost& window)
         m_app, window, m_dialogs, m_platform.libraryLoader(), m_options.programFolder);
     m_sound = std::make_unique<CSoundLink>(m_app, m_platform.sound(), m_platform.resourceFolder() / "announce");
     m_gameMoves = std::make_unique<CGameMovesDialogs>(m_dialogs, m_app.settings(), *this, commands());
+    m_levels = std::make_unique<CLevelsDialog>(m_app, m_dialogs, commands(), *this);
 }
 
 void CProgram::gameChanged()
 {
     // A glyph or a line changed: the move list of the status area shows it.
+    if (IWindowHost* window = m_frame.window())
+        window->invalidateAll(false);
+}
+
+void CProgram::levelChanged(bool)
+{
+    // The status line shows the level.
     if (IWindowHost* window = m_frame.window())
         window->invalidateAll(false);
 }

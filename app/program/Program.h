@@ -14,6 +14,7 @@
 #include "app/flow/GameFlow.h"
 #include "app/flow/LineDialogForms.h"
 #include "app/gamemoves/GameMovesDialogs.h"
+#include "app/levels/LevelsDialog.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/ShellHost.h"
 #include "app/shell/ShellPlatform.h"
@@ -26,7 +27,11 @@
 
 namespace qm {
 
-class CProgram final : public IShellHost, public IGameFlowHost, public IBoardClient, public IGameMovesHost {
+class CProgram final : public IShellHost,
+                       public IGameFlowHost,
+                       public IBoardClient,
+                       public IGameMovesHost,
+                       public ILevelsHost {
 public:
     // `app` and `platform` outlive the program.
     CProgram(CAppState& app, IShellPlatform& platform);
@@ -46,6 +51,7 @@ public:
     CGameFlow& flow() { return *m_flow; }
     CSoundLink& sound() { return *m_sound; }
     CGameMovesDialogs& gameMoves() { return *m_gameMoves; }
+    CLevelsDialog& levels() { return *m_levels; }
     bool hasWindow() const { return m_flow != nullptr; }
 
     // The current game as PGN text, and the position shown.
@@ -103,6 +109,9 @@ public:
     int deleteLine(CGameNode* node) override { return m_flow->deleteLine(node); }
     void gameChanged() override;
 
+    // ---- ILevelsHost ----
+    void levelChanged(bool changed) override;
+
 private:
     CAppState& m_app;
     IShellPlatform& m_platform;
@@ -118,6 +127,7 @@ private:
     std::unique_ptr<CEngineLibrary> m_engine;
     std::unique_ptr<CSoundLink> m_sound;
     std::unique_ptr<CGameMovesDialogs> m_gameMoves;
+    std::unique_ptr<CLevelsDialog> m_levels;
 };
 
 } // namespace qm

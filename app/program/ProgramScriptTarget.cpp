@@ -1,6 +1,7 @@
 #include "app/program/ProgramScriptTarget.h"
 
 #include "app/settings/Settings.h"
+#include "engine/Level.h"
 
 #include <charconv>
 #include <map>
@@ -117,6 +118,11 @@ std::string CProgramScriptTarget::sounds()
     for (const std::string& s : m_program.sound().takePlayed())
         out += (out.empty() ? "" : " ") + s;
     return out;
+}
+
+std::string CProgramScriptTarget::level()
+{
+    return levelText(levelFromSettings(m_program.app().level));
 }
 
 bool setGeneralSetting(CGeneralSettings& general, const std::string& name, const std::string& value, std::string& error)

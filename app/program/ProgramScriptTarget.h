@@ -27,6 +27,7 @@ public:
     std::string status() override;
     std::string title() override;
     std::string sounds() override;
+    std::string level() override;
     bool setSetting(const std::string& name, const std::string& value, std::string& error) override;
     void quit() override { m_frame.onCommand(40001); }
 

@@ -91,8 +91,9 @@ bool parseScript(std::istream& in, std::vector<CScriptLine>& lines, std::string&
             return fail("answer wants OK, Cancel, Yes, No, a control id, Queen, Rook, Bishop, Knight or at X Y, not \""
                 + line.rest + "\"");
         if (line.verb == "print" && line.args[0] != "fen" && line.args[0] != "pgn" && line.args[0] != "status"
-            && line.args[0] != "title" && line.args[0] != "popup" && line.args[0] != "sounds")
-            return fail("print wants fen, pgn, status, title, popup or sounds");
+            && line.args[0] != "title" && line.args[0] != "popup" && line.args[0] != "sounds"
+            && line.args[0] != "level")
+            return fail("print wants fen, pgn, status, title, popup, sounds or level");
         if (line.verb == "wait" && line.numbers[0] > 600000)
             return fail("wait is limited to 600000 ms");
         lines.push_back(std::move(line));
@@ -171,6 +172,7 @@ int runScript(const std::vector<CScriptLine>& lines, IScriptTarget& target, std:
                     : what == "status" ? target.status()
                     : what == "popup"  ? popupText(target.lastPopup())
                     : what == "sounds" ? target.sounds()
+                    : what == "level"  ? target.level()
                                        : target.title())
                 << "\n";
             out.flush();

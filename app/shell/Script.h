@@ -14,13 +14,18 @@
 //                                             ("choose 1028 Add line", "choose 453 !?"), a check
 //                                             button set ("choose 372 on"), an edit field's text
 //                                             ("choose 452 A fine move"), or a tap on the first
-//                                             place of TEXT in a text view ("choose 370 Nf3")
+//                                             place of TEXT in a text view ("choose 370 Nf3"), a
+//                                             spin box's number ("choose 1101 15"), or the page
+//                                             with that caption shown ("choose 110 Blitz"); an
+//                                             entry with blanks around it is found without them
 //   wait MS | wait-idle                       let time pass; wait until nothing animates or replays
 //   screenshot FILE                           PNG of the whole handheld screen
-//   print fen|pgn|status|title|popup|sounds   to standard output (popup: the items of the last
+//   print fen|pgn|status|title|popup|sounds|level
+//                                             to standard output (popup: the items of the last
 //                                             popup menu, "[x]" after a checked one; sounds: the
 //                                             clips and words played since the last print,
-//                                             "MOVE5 Pawn Efrom 2from Efrom 4to")
+//                                             "MOVE5 Pawn Efrom 2from Efrom 4to"; level: the
+//                                             level as the status line shows it, "Level 5min")
 //   expect-fen FEN                            fails (status 1) when the position differs
 //   set NAME VALUE                            a general setting changed in memory
 //   quit                                      exits as the Exit command does
@@ -69,6 +74,8 @@ public:
     // The clips, alerts and announcement words played since the last call,
     // in order, separated by blanks, once the words still to come have ended.
     virtual std::string sounds() = 0;
+    // The playing level's text ("Level 40/120,40/60,rest/30").
+    virtual std::string level() = 0;
     // The last popup menu the program opened (empty when none was).
     virtual Menu lastPopup() = 0;
     virtual bool setSetting(const std::string& name, const std::string& value, std::string& error) = 0;

@@ -22,12 +22,15 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -348,6 +351,10 @@ int CQtDialogs::formDialog(FormDialog& form)
     std::map<int, QLineEdit*> fields;
     std::map<int, QPlainTextEdit*> edits;
     std::map<int, QPlainTextEdit*> views;
+    std::map<int, QSpinBox*> spins;
+    std::vector<std::pair<int, QWidget*>> usable; // each control's widgets, enabled or not
+    QTabWidget* tabs = nullptr;
+    std::vector<int> pageIds; // by tab index
 
     // The widgets' state into the form, and the form's into the widgets.
     const auto readBack = [&] {
@@ -375,6 +382,10 @@ int CQtDialogs::formDialog(FormDialog& form)
             c.selectionStart = textOffset(shown, view->textCursor().selectionStart());
             c.selectionEnd = textOffset(shown, view->textCursor().selectionEnd());
         }
+        for (auto& [id, spin] : spins)
+            form.control(id)->value = spin->value();
+        if (tabs)
+            form.page = tabs->currentIndex();
     };
     const auto refresh = [&] {
         for (auto& [id, field] : fields)
@@ -412,6 +423,16 @@ int CQtDialogs::formDialog(FormDialog& form)
                 c.topLine = -1;
             }
         }
+        for (auto& [id, spin] : spins) {
+            const QSignalBlocker quiet(spin);
+            spin->setValue(form.control(id)->value);
+        }
+        for (auto& [id, widget] : usable)
+            widget->setEnabled(form.control(id)->enabled);
+        if (tabs && form.page >= 0 && form.page < tabs->count() && tabs->currentIndex() != form.page) {
+            const QSignalBlocker quiet(tabs);
+            tabs->setCurrentIndex(form.page);
+        }
     };
     // A control used: the form decides whether the dialog ends.
     const auto press = [&](int id) {
@@ -428,16 +449,29 @@ int CQtDialogs::formDialog(FormDialog& form)
         }
         return ends;
     };
+    // A drop-down's choice, a spin box's number or the page shown changed.
+    const auto changed = [&](int id) {
+        if (inHandler)
+            return;
+        inHandler = true;
+        readBack();
+        if (form.events)
+            form.events->onChange(form, id);
+        inHandler = false;
+        refresh();
+    };
 
     QGridLayout* grid = nullptr;
     int inGrid = 0;
+    // Where the controls go: the dialog, or the page of the last Page control.
+    QVBoxLayout* into = layout;
     for (DialogControl& c : form.controls) {
         const QString name = QString::number(c.id);
         if (c.kind != K::Button)
             grid = nullptr;
         switch (c.kind) {
         case K::Text:
-            layout->addWidget(new QLabel(qs(c.label), &dialog));
+            into->addWidget(new QLabel(qs(c.label), &dialog));
             break;
         case K::Field: {
             auto* row = new QHBoxLayout;
@@ -446,12 +480,12 @@ int CQtDialogs::formDialog(FormDialog& form)
             field->setObjectName(name);
             field->setReadOnly(true);
             row->addWidget(field, 1);
-            layout->addLayout(row);
+            into->addLayout(row);
             fields[c.id] = field;
             break;
         }
         case K::List: {
-            layout->addWidget(new QLabel(qs(c.label), &dialog));
+            into->addWidget(new QLabel(qs(c.label), &dialog));
             auto* list = new QListWidget(&dialog);
             list->setObjectName(name);
             for (const std::string& i : c.items)
@@ -463,7 +497,7 @@ int CQtDialogs::formDialog(FormDialog& form)
                     result = id;
                     dialog.accept();
                 });
-            layout->addWidget(list, 1);
+            into->addWidget(list, 1);
             lists[c.id] = list;
             break;
         }
@@ -475,16 +509,48 @@ int CQtDialogs::formDialog(FormDialog& form)
             for (const std::string& i : c.items)
                 drop->addItem(qs(i));
             drop->setCurrentIndex(c.selected);
+            QObject::connect(drop, &QComboBox::activated, &dialog, [&changed, id = c.id] { changed(id); });
             row->addWidget(drop, 1);
-            layout->addLayout(row);
+            into->addLayout(row);
             drops[c.id] = drop;
+            usable.emplace_back(c.id, drop);
+            break;
+        }
+        case K::Spin: {
+            auto* row = new QHBoxLayout;
+            auto* label = new QLabel(qs(c.label), &dialog);
+            row->addWidget(label, 1);
+            auto* spin = new QSpinBox(&dialog);
+            spin->setObjectName(name);
+            spin->setRange(c.minimum, c.maximum);
+            spin->setValue(c.value);
+            QObject::connect(spin, &QSpinBox::valueChanged, &dialog, [&changed, id = c.id] { changed(id); });
+            row->addWidget(spin);
+            into->addLayout(row);
+            spins[c.id] = spin;
+            usable.emplace_back(c.id, spin);
+            usable.emplace_back(c.id, label);
+            break;
+        }
+        case K::Page: {
+            if (!tabs) {
+                tabs = new QTabWidget(&dialog);
+                layout->addWidget(tabs, 1);
+            } else {
+                into->addStretch(1);
+            }
+            auto* page = new QWidget;
+            page->setObjectName(name);
+            into = new QVBoxLayout(page);
+            tabs->addTab(page, qs(c.label));
+            pageIds.push_back(c.id);
             break;
         }
         case K::Button: {
             // Runs of buttons stand two to a row, as on the narrow screen.
             if (!grid) {
                 grid = new QGridLayout;
-                layout->addLayout(grid);
+                into->addLayout(grid);
                 inGrid = 0;
             }
             const ToolButtonText text = splitToolButtonText(c.label);
@@ -496,6 +562,7 @@ int CQtDialogs::formDialog(FormDialog& form)
             grid->addWidget(b, inGrid / 2, inGrid % 2);
             ++inGrid;
             buttons[c.id] = b;
+            usable.emplace_back(c.id, b);
             break;
         }
         case K::Check: {
@@ -503,13 +570,14 @@ int CQtDialogs::formDialog(FormDialog& form)
             check->setObjectName(name);
             check->setChecked(c.checked);
             QObject::connect(check, &QCheckBox::toggled, &dialog, [&press, id = c.id] { press(id); });
-            layout->addWidget(check);
+            into->addWidget(check);
             checks[c.id] = check;
+            usable.emplace_back(c.id, check);
             break;
         }
         case K::Radio: {
             if (!c.label.empty())
-                layout->addWidget(new QLabel(qs(c.label), &dialog));
+                into->addWidget(new QLabel(qs(c.label), &dialog));
             auto* row = new QHBoxLayout;
             auto* group = new QButtonGroup(&dialog);
             for (std::size_t i = 0; i < c.items.size(); ++i) {
@@ -520,14 +588,15 @@ int CQtDialogs::formDialog(FormDialog& form)
                 QObject::connect(radio, &QRadioButton::clicked, &dialog, [&press, id = c.id + int(i)] { press(id); });
                 row->addWidget(radio);
                 radios[c.id].push_back(radio);
+                usable.emplace_back(c.id, radio);
             }
             row->addStretch(1);
-            layout->addLayout(row);
+            into->addLayout(row);
             break;
         }
         case K::Edit: {
             if (!c.label.empty())
-                layout->addWidget(new QLabel(qs(c.label), &dialog));
+                into->addWidget(new QLabel(qs(c.label), &dialog));
             auto* edit = new QPlainTextEdit(qs(c.text), &dialog);
             edit->setObjectName(name);
             if (c.maxLength > 0)
@@ -542,13 +611,14 @@ int CQtDialogs::formDialog(FormDialog& form)
                     edit->setPlainText(cut);
                     edit->moveCursor(QTextCursor::End);
                 });
-            layout->addWidget(edit, 1);
+            into->addWidget(edit, 1);
             edits[c.id] = edit;
+            usable.emplace_back(c.id, edit);
             break;
         }
         case K::TextView: {
             if (!c.label.empty())
-                layout->addWidget(new QLabel(qs(c.label), &dialog));
+                into->addWidget(new QLabel(qs(c.label), &dialog));
             auto* view = new QPlainTextEdit(&dialog);
             view->setObjectName(name);
             view->setReadOnly(true);
@@ -570,11 +640,19 @@ int CQtDialogs::formDialog(FormDialog& form)
                 inHandler = false;
                 refresh();
             }));
-            layout->addWidget(view, 1);
+            into->addWidget(view, 1);
             views[c.id] = view;
             break;
         }
         }
+    }
+    if (tabs) {
+        into->addStretch(1);
+        tabs->setCurrentIndex(std::clamp(form.page, 0, tabs->count() - 1));
+        QObject::connect(tabs, &QTabWidget::currentChanged, &dialog, [&](int index) {
+            if (index >= 0 && index < int(pageIds.size()))
+                changed(pageIds[std::size_t(index)]);
+        });
     }
     QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QObject::connect(&box, &QDialogButtonBox::accepted, &dialog, [&press] { press(FormOk); });
@@ -592,9 +670,20 @@ int CQtDialogs::formDialog(FormDialog& form)
         return true;
     };
     layout->addWidget(&box);
-    if (!form.helpAnchor.empty()) {
+    bool hasHelp = !form.helpAnchor.empty();
+    for (const DialogControl& c : form.controls)
+        hasHelp = hasHelp || (c.kind == K::Page && !c.helpAnchor.empty());
+    if (hasHelp) {
+        // The help of the page on display.
+        const auto showHelp = [&] {
+            if (!inHandler)
+                readBack();
+            show(form.shownHelpAnchor());
+        };
         auto* help = new QShortcut(QKeySequence::HelpContents, &dialog);
-        QObject::connect(help, &QShortcut::activated, &dialog, [this, anchor = form.helpAnchor] { show(anchor); });
+        QObject::connect(help, &QShortcut::activated, &dialog, showHelp);
+        box.addButton(QDialogButtonBox::Help);
+        QObject::connect(&box, &QDialogButtonBox::helpRequested, &dialog, showHelp);
     }
     QTimer timer;
     if (form.events && form.timerMs > 0) {
