@@ -26,6 +26,9 @@ CMove coordinate(std::string_view fen, std::string_view text)
     return readCoordinate(p, text);
 }
 
+// The start with Black to move, for Black's replies.
+constexpr std::string_view BlackToMove = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1";
+
 // Black to move at move 12 of an Italian game.
 constexpr std::string_view Move12 = "r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 12";
 
@@ -47,6 +50,7 @@ TEST(SearchInfoPv, ConvertsTheLineToNumberedSan)
         {StartFen, 0, "e2e4 e7e6 e4e6 g1f3", "1.e4 e6"},
         {StartFen, 0, "e2e4 xyz e7e5", "1.e4"},
         {StartFen, 0, "e2e5 e7e5", ""},
+        {StartFen, 0, "e7e5 e2e4", ""}, // a move of the side not to move
         {StartFen, 0, "", ""},
         // The engine's verdict closes the line.
         {StartFen, 0, "e2e4 e7e5!", "1.e4 e5!"},
@@ -188,7 +192,8 @@ TEST(SearchInfoProgress, NodesPerSecondAndClearing)
 
 TEST(SearchInfoReplies, NewestFirstWithoutRepeats)
 {
-    const CMove e5 = coordinate(StartFen, "e7e5"), c5 = coordinate(StartFen, "c7c5"), e6 = coordinate(StartFen, "e7e6");
+    const CMove e5 = coordinate(BlackToMove, "e7e5"), c5 = coordinate(BlackToMove, "c7c5"),
+                e6 = coordinate(BlackToMove, "e7e6");
     struct Case {
         std::vector<CMove> added;
         std::vector<CMove> expected;
@@ -230,8 +235,8 @@ TEST(SearchInfoReplies, SecondPvMoveIsExpectedAndFirstLegalIsFound)
     info.onPv("e2e4 e7e5 g1f3", 0);
     info.onPv("d2d4", 0); // no second move: nothing added
     info.onPv("d2d4 d7d5", 0);
-    const CMove d5 = coordinate(StartFen, "d7d5");
-    const CMove e5 = coordinate(StartFen, "e7e5");
+    const CMove d5 = coordinate(BlackToMove, "d7d5");
+    const CMove e5 = coordinate(BlackToMove, "e7e5");
     EXPECT_EQ(info.expectedReplies()[0], d5);
     EXPECT_EQ(info.expectedReplies()[1], e5);
     EXPECT_EQ(info.expectedReplies()[2], NoMove);
