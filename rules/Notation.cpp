@@ -486,6 +486,10 @@ CMove readCoordinate(CPosition& position, std::string_view text)
     const Square to = squareFromText(token[2], token[3]);
     if (!onBoard(from) || !onBoard(to))
         return NoMove;
+    // Only a piece of the side to move moves.
+    const PieceCode piece = position.board[from];
+    if (position.sideToMove == White ? !isWhitePiece(piece) : !isBlackPiece(piece))
+        return NoMove;
     const bool lettered = token.size() == 5;
     const char promotion = lettered ? char(std::tolower(static_cast<unsigned char>(token[4]))) : 'q';
     CMoveList legal(CMoveList::Scratch);
