@@ -486,9 +486,9 @@ CMove readCoordinate(CPosition& position, std::string_view text)
     const Square to = squareFromText(token[2], token[3]);
     if (!onBoard(from) || !onBoard(to))
         return NoMove;
-    // Only a piece of the side to move moves.
-    const PieceCode piece = position.board[from];
-    if (position.sideToMove == White ? !isWhitePiece(piece) : !isBlackPiece(piece))
+    // The piece generator moves whatever stands on the square.
+    const PieceCode mover = position.board[from];
+    if (mover == Empty || (position.sideToMove == White ? !isWhitePiece(mover) : !isBlackPiece(mover)))
         return NoMove;
     const bool lettered = token.size() == 5;
     const char promotion = lettered ? char(std::tolower(static_cast<unsigned char>(token[4]))) : 'q';

@@ -13,4 +13,5 @@ fresh_home() {   # sets the XDG folders to a new home under $work/$1
     export HOME=$h
 }
 unset DISPLAY WAYLAND_DISPLAY
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan-qt.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export QT_QPA_PLATFORM=offscreen

@@ -197,12 +197,9 @@ TEST(Notation, ReadCoordinate)
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e", ""},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "i2i4", ""},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "", ""},
-        {"7k/4P3/8/8/8/8/8/K7 w - - 3 1", "e7e8N", "e7e8n"},
-        {"7k/4P3/8/8/8/8/8/K7 w - - 3 1", "e7e8r", "e7e8r"},
-        {"7k/4P3/8/8/8/8/8/K7 w - - 3 1", "e7e8", "e7e8q"},
-        {"7k/4P3/8/8/8/8/8/K7 w - - 3 1", "e7e8x", ""},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", "e1g1"},
-        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2", "e5d6", "e5d6"},
+        {"7k/4P3/8/8/8/8/8/K7 w - - 3 1", "e7e8N", "e7e8n"}, {"7k/4P3/8/8/8/8/8/K7 w - - 3 1", "e7e8r", "e7e8r"},
+        {"7k/4P3/8/8/8/8/8/K7 w - - 3 1", "e7e8", "e7e8q"}, {"7k/4P3/8/8/8/8/8/K7 w - - 3 1", "e7e8x", ""},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", "e1g1"}, {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2", "e5d6", "e5d6"},
         {"4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "e2d3", ""}, // pinned
     };
     for (const auto& c : cases) {
