@@ -1,11 +1,13 @@
 #include "database/Database.h"
 
+#include "app/settings/FileLock.h"
 #include "database/IndexScanner.h"
 #include "game/Game.h"
 #include "game/PgnReader.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <new>
@@ -57,6 +59,29 @@ CDatabase::CDatabase(CPgnReader& reader)
 CDatabase::~CDatabase()
 {
     close();
+}
+
+bool CDatabase::holdWriteLock(const std::string& name)
+{
+    auto lock = std::make_unique<CFileLock>();
+    if (lock->lock(name, false, m_lockWait) != CFileLock::Result::Locked) {
+        setError(CannotWrite, name);
+        return false;
+    }
+    m_heldLock = std::move(lock);
+    m_heldName = name;
+    return true;
+}
+
+void CDatabase::releaseWriteLock()
+{
+    m_heldLock.reset();
+    m_heldName.clear();
+}
+
+bool CDatabase::holdsLockOf(const std::string& name) const
+{
+    return m_heldLock && m_heldLock->locks(name);
 }
 
 bool CDatabase::identify(const std::string& name, FileIdentity& out)
@@ -154,6 +179,8 @@ void CDatabase::buildIndex()
         m_entries.push_back(entry);
         start = next;
     }
+    if (scanner.readError())
+        setError(ReadError);
     m_file.clear();
     m_reader.discardBuffer();
     m_current = 0;
@@ -211,7 +238,7 @@ std::unique_ptr<CGame> CDatabase::readGameHere()
     bool ok = m_reader.readGame(m_file, std::int64_t(p), next, result);
     seekTo(p);
     if (!ok || !result) {
-        setError(ParseError);
+        setError(m_reader.readError() ? ReadError : ParseError);
         return nullptr;
     }
     return result;
@@ -267,6 +294,24 @@ bool CDatabase::appendGame(const std::string& name, CGame& game)
     const bool ownFile = m_open && existed && before.device == m_identity.device && before.inode == m_identity.inode;
     if (ownFile && !usable())
         return false;
+    CFileLock lock;
+    if (!holdsLockOf(name)) {
+        switch (lock.lock(name, true, m_lockWait)) {
+        case CFileLock::Result::Locked:
+            break;
+        case CFileLock::Result::ReadOnly:
+            setError(CannotWrite, name);
+            return false;
+        default:
+            setError(CannotAppend, name);
+            return false;
+        }
+        // Measured again under the lock: the file may have grown meanwhile.
+        if (existed && !identify(name, before)) {
+            setError(CannotAppend, name);
+            return false;
+        }
+    }
     std::ofstream out(name, std::ios::out | std::ios::app | std::ios::binary);
     if (!out.is_open()) {
         setError(CannotAppend, name);
@@ -323,12 +368,27 @@ bool CDatabase::injectFailure(RewriteStep)
     return false;
 }
 
+// The file a name stands for: the end of its chain of symbolic links.
+std::string CDatabase::realFile(const std::string& name)
+{
+    std::error_code ec;
+    std::filesystem::path path = name;
+    for (int hops = 0; hops < 40 && std::filesystem::is_symlink(path, ec); ++hops) {
+        std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+        if (ec)
+            break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path.string();
+}
+
 bool CDatabase::rewriteRange(std::uint32_t start, std::int32_t end, CGame* game)
 {
     const std::uint32_t noteCurrent = m_current;
     const std::uint64_t notePosition = m_position;
-    const std::string temp = m_fileName + ".tmp";
-    const std::string backup = m_fileName + ".bak";
+    const std::string target = realFile(m_fileName);
+    const std::string backup = target + ".bak";
+    std::string temp;
     bool result = false;
 
     auto discardTemp = [&](std::ofstream& out) {
@@ -336,18 +396,41 @@ bool CDatabase::rewriteRange(std::uint32_t start, std::int32_t end, CGame* game)
         std::remove(temp.c_str());
     };
 
+    CFileLock lock;
     do {
+        if (!holdsLockOf(m_fileName)) {
+            const CFileLock::Result locked = lock.lock(target, false, m_lockWait);
+            if (locked != CFileLock::Result::Locked) {
+                if (locked == CFileLock::Result::Missing)
+                    setError(FileNotFound, m_fileName);
+                else
+                    setError(CannotWrite, m_fileName);
+                break;
+            }
+        }
+        // Another writer may have changed the file before the lock was had.
+        if (!usable())
+            break;
         std::ofstream out;
-        if (!injectFailure(RewriteStep::CreateTemporary))
-            out.open(temp, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!injectFailure(RewriteStep::CreateTemporary)) {
+            std::string pattern = target + ".tmp-XXXXXX";
+            const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+            if (fd >= 0) {
+                ::close(fd);
+                temp = pattern;
+                out.open(temp, std::ios::out | std::ios::trunc | std::ios::binary);
+                if (!out.is_open())
+                    std::remove(temp.c_str());
+            }
+        }
         if (!out.is_open()) {
-            setError(CannotWrite, temp);
+            setError(CannotWrite, m_fileName + ".tmp");
             break;
         }
         // The new file gets the permissions of the one it replaces.
         std::error_code ec;
         std::filesystem::permissions(
-            temp, std::filesystem::status(m_fileName, ec).permissions(), std::filesystem::perm_options::replace, ec);
+            temp, std::filesystem::status(target, ec).permissions(), std::filesystem::perm_options::replace, ec);
         if (start != 0
             && (injectFailure(RewriteStep::CopyBefore) ? (setError(ReadError), true) : !copyRange(&out, 0, start))) {
             discardTemp(out);
@@ -370,23 +453,40 @@ bool CDatabase::rewriteRange(std::uint32_t start, std::int32_t end, CGame* game)
             break;
         }
         close();
+        // The backup is a second name of the old file, so the database file
+        // itself never goes missing; a file system without hard links gets
+        // none.
         std::remove(backup.c_str());
-        if (injectFailure(RewriteStep::RenameToBackup) || std::rename(m_fileName.c_str(), backup.c_str()) != 0)
-            break; // the temporary file stays; the next rewrite empties it
-        if (!injectFailure(RewriteStep::RenameToDatabase) && std::rename(temp.c_str(), m_fileName.c_str()) == 0) {
-            syncPath(folderOf(m_fileName), true);
-            std::remove(backup.c_str());
+        bool backedUp = false;
+        if (injectFailure(RewriteStep::RenameToBackup)) {
+            std::remove(temp.c_str());
+            break;
+        }
+        if (::link(target.c_str(), backup.c_str()) == 0) {
+            backedUp = true;
+        } else if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EXDEV) {
+            std::remove(temp.c_str()); // the database file is unchanged
+            break;
+        }
+        if (!injectFailure(RewriteStep::RenameToDatabase) && std::rename(temp.c_str(), target.c_str()) == 0) {
+            syncPath(folderOf(target), true);
             result = true;
         } else {
-            std::rename(backup.c_str(), m_fileName.c_str());
+            std::remove(temp.c_str());
         }
-        syncPath(folderOf(m_fileName), true);
+        if (backedUp)
+            std::remove(backup.c_str());
+        syncPath(folderOf(target), true);
     } while (false);
 
     const std::int32_t code = m_errorCode;
     const std::string text = m_errorText;
     if (!m_open)
         open(m_fileName);
+    if (result && m_heldLock && m_heldName == m_fileName) {
+        // The lock held was on the replaced file: hold the new one instead.
+        m_heldLock->lock(target, false, m_lockWait);
+    }
     seekTo(notePosition);
     m_current = noteCurrent;
     if (!result) {

@@ -4,12 +4,17 @@
 // open() scans the file once into one CDatabaseEntry per game (number, seven
 // header values, byte range); a game is read again on demand by parsing its
 // range. Games are appended at the end of a file; a game is replaced or
-// deleted by rewriting the file through NAME.tmp and NAME.bak:
-//   write NAME.tmp (the bytes before the range, the new game, the bytes
-//   after it), sync it, rename NAME to NAME.bak, rename NAME.tmp to NAME,
+// deleted by rewriting the file through a temporary file and NAME.bak, with
+// NAME the file itself (the file a symbolic link names, not the link):
+//   create NAME.tmp-XXXXXX exclusively (a new name each time), write into
+//   it the bytes before the range, the new game and the bytes after it,
+//   sync it, link NAME.bak to NAME, rename the temporary file over NAME,
 //   delete NAME.bak, and index the file again.
-// At every moment of this, either NAME or NAME.bak holds every game, and
-// open() restores NAME from NAME.bak when it finds only the backup.
+// NAME always holds every game (the rename is atomic), and open() restores
+// NAME from NAME.bak when it finds only the backup (left by older versions,
+// which renamed NAME away first). On a file system without hard links the
+// backup is skipped. Every writer holds the file's lock (CFileLock) for its
+// whole operation.
 //
 // The database notes the identity of its file (device, inode, size,
 // modification time) when it indexes it. When the file has vanished or
@@ -25,6 +30,7 @@
 #include "database/SearchFilter.h"
 #include "database/TextPool.h"
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <iosfwd>
@@ -37,6 +43,7 @@ namespace qm {
 
 class CGame;
 class CPgnReader;
+class CFileLock;
 
 class CDatabase {
 public:
@@ -89,6 +96,18 @@ public:
     virtual void setError(std::int32_t code, std::string_view argument = {});
     virtual void buildIndex();
 
+    // Every writer of a database file (append, replace, delete; this
+    // program and qmtool alike) holds an exclusive lock on the file for its
+    // whole operation. A writer finding the file locked waits at most this
+    // long, then fails with error 2 (3 for an append).
+    void setLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
+    // Holds the write lock of the named file across several operations
+    // (open, index, rewrite), so that no other writer changes the file in
+    // between; the rewrites and appends of this database then use it. False,
+    // with error 2 recorded, when the lock cannot be had.
+    bool holdWriteLock(const std::string& name);
+    void releaseWriteLock();
+
     bool isOpen() const { return m_open; }
     std::uint32_t currentIndex() const { return m_current; }
     const CTextPool& textPool() const { return *m_pool; }
@@ -124,6 +143,8 @@ private:
     bool usable();
     bool openStream();
     bool rewriteRange(std::uint32_t start, std::int32_t end, CGame* game);
+    static std::string realFile(const std::string& name);
+    bool holdsLockOf(const std::string& name) const;
     bool copyRange(std::ostream* target, std::uint64_t from, std::uint64_t to);
     bool entryIndex(std::int64_t n, std::size_t& out) const;
     std::unique_ptr<CGame> readCurrent();
@@ -141,6 +162,9 @@ private:
     std::unique_ptr<CTextPool> m_pool;
     FileIdentity m_identity;
     bool m_stale = false; // the file vanished or changed under the open database
+    std::chrono::milliseconds m_lockWait{5000};
+    std::unique_ptr<CFileLock> m_heldLock; // by holdWriteLock
+    std::string m_heldName;
 };
 
 } // namespace qm

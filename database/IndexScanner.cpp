@@ -4,6 +4,7 @@
 #include "game/PgnReader.h"
 
 #include <cstring>
+#include <exception>
 
 namespace qm {
 
@@ -87,11 +88,19 @@ bool CIndexScanner::more()
     m_stream.clear();
     std::streambuf* sb = m_stream.rdbuf();
     const std::int64_t at = m_bufOffset + std::int64_t(m_len);
-    if (!sb || sb->pubseekpos(at, std::ios_base::in) != std::streampos(at)) {
-        m_eof = true;
-        return false;
+    std::streamsize n = 0;
+    try {
+        if (!sb || sb->pubseekpos(at, std::ios_base::in) != std::streampos(at)) {
+            m_eof = true;
+            return false;
+        }
+        n = sb->sgetn(m_buf.data() + m_len, std::streamsize(m_buf.size() - m_len));
+    } catch (const std::exception&) {
+        // A file stream reports a failed read (a folder, a bad disk) by
+        // throwing.
+        m_readError = true;
+        n = 0;
     }
-    const auto n = sb->sgetn(m_buf.data() + m_len, std::streamsize(m_buf.size() - m_len));
     if (n <= 0) {
         m_eof = true;
         return false;
@@ -192,14 +201,18 @@ bool CIndexScanner::scanPlain(std::int64_t start, std::int64_t& next, Fields& fi
 
 bool CIndexScanner::scan(std::int64_t start, std::int64_t& next, Fields& fields)
 {
-    if (m_fastPath && scanPlain(start, next, fields)) {
+    if (m_fastPath && scanPlain(start, next, fields) && !m_readError) {
         ++m_plain;
         return true;
     }
+    if (m_readError)
+        return false;
     m_game.reset();
     m_stream.clear();
-    if (!m_reader.scanGame(m_stream, start, next, m_game) || !m_game)
+    if (!m_reader.scanGame(m_stream, start, next, m_game) || !m_game) {
+        m_readError = m_readError || m_reader.readError();
         return false;
+    }
     for (std::size_t f = 0; f < fields.size(); ++f)
         fields[f] = m_game->getTag(CDatabaseEntry::TagNames[f]);
     ++m_byReader;

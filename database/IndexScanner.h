@@ -38,6 +38,9 @@ public:
     // ("" for a missing tag), valid until the next call.
     bool scan(std::int64_t start, std::int64_t& next, Fields& fields);
 
+    // True once reading the stream failed; scan then fails from there on.
+    bool readError() const { return m_readError; }
+
     // Games scanned by each path, for measurements.
     std::uint64_t plainGames() const { return m_plain; }
     std::uint64_t readerGames() const { return m_byReader; }
@@ -57,6 +60,7 @@ private:
     std::size_t m_base = 0; // buffer index of the game being scanned
     bool m_eof = false; // m_len reaches the end of the file
     bool m_tooLong = false; // the game does not fit into the buffer
+    bool m_readError = false;
     std::unique_ptr<CGame> m_game;
     std::uint64_t m_plain = 0, m_byReader = 0;
 };

@@ -12,11 +12,17 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace qm {
+
+// Field sizes of the engine's texts; longer texts are cut.
+inline constexpr std::size_t PvTextLimit = 479; // PV as sent and PV in SAN
+inline constexpr std::size_t CurrentMoveLimit = 15;
 
 struct SearchSnapshot {
     std::uint64_t nodes = 0;
@@ -39,7 +45,12 @@ struct SearchSnapshot {
 
 class CSearchInfo {
 public:
-    // Clears every number, text and flag and the expected replies.
+    CSearchInfo();
+
+    // Clears every number and text, the ponder-finished flag and the
+    // expected replies. thinking and pondering stay: the engine thread owns
+    // them while a search runs, and a caller waiting for them to clear must
+    // not be released early.
     void reset();
 
     // ---- The engine's callbacks (engine thread) ----
@@ -56,18 +67,22 @@ public:
     CPosition searchPosition() const;
     // Clears the PV (texts, depth) before a new search is set up.
     void clearPv();
-    // Nodes, depth, index, offset and count 0, both move texts empty, NPS
-    // times to now and now + 100 (after a hint or threat search).
+    // Nodes, depth, index, offset and count 0, the PV and current-move texts
+    // (and their SAN) empty, NPS times to now and now + 100 (after a hint or
+    // threat search).
     void clearProgress(std::uint64_t nowMs);
     void setNpsTimes(std::uint64_t baseMs, std::uint64_t lastNodeMs);
 
     SearchSnapshot snapshot() const;
 
     // ---- Expected replies: the newest second PV moves, newest first ----
+    // A move already listed moves to the front; null moves are ignored.
     void addExpectedReply(CMove move);
     // The first entry whose piece belongs to the side to move and that is
     // legal in `position`; NoMove when none is.
     CMove firstLegalExpectedReply(CPosition& position) const;
+    // The list, newest first; unused entries are NoMove.
+    std::array<CMove, 10> expectedReplies() const;
 
     // Search state shared by the two threads (written by one side at a time).
     std::atomic<bool> thinking{false};
@@ -79,7 +94,10 @@ private:
     SearchSnapshot m_data;
     CPosition m_position;
     int m_firstPly = 0;
-    std::array<CMove, 10> m_expected{};
+    std::array<CMove, 10> m_expected;
+
+    void convertPv(std::string_view text, char verdict); // m_mutex held
+    void addExpectedReplyLocked(CMove move);
 };
 
 // The score as text: "+M3" / "-M2" beyond +-28000, else "%+.2f" pawns; with

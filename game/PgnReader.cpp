@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 namespace qm {
@@ -104,6 +105,7 @@ struct CPgnReader::Impl {
     // from a valid setup, so it follows from move to move.
     std::vector<CheckStatus> checkAt;
     const char* failure = "";
+    bool readFailed = false; // the stream failed to give its bytes
 
     // Prepares reading at offset; false when the stream cannot go there.
     bool start(std::istream& s, std::int64_t offset)
@@ -140,6 +142,7 @@ struct CPgnReader::Impl {
         depth = 0;
         nodes = 0;
         failure = "";
+        readFailed = false;
         return true;
     }
 
@@ -157,7 +160,16 @@ struct CPgnReader::Impl {
             pos = 0;
         }
         while (end < want) {
-            const auto n = streamBuf->sgetn(buf.data() + end, std::streamsize(buf.size() - end));
+            std::streamsize n = 0;
+            try {
+                n = streamBuf->sgetn(buf.data() + end, std::streamsize(buf.size() - end));
+            } catch (const std::exception&) {
+                // A file stream reports a failed read (a folder, a bad
+                // disk) by throwing; the reader ends there and says so.
+                readFailed = true;
+                bufValid = false;
+                return false;
+            }
             if (n <= 0)
                 return false;
             end += std::size_t(n);
@@ -846,16 +858,25 @@ bool CPgnReader::beginGame(
     m_endOfInput = false;
     m_failure.clear();
     nextOffset = startOffset;
-    if (!r.start(stream, startOffset)) {
+    m_readError = false;
+    bool started = false;
+    try {
+        started = r.start(stream, startOffset);
+    } catch (const std::exception&) {
+        r.readFailed = true;
+    }
+    if (!started) {
         m_endOfInput = true;
-        m_failure = "cannot read at this offset";
+        m_readError = r.readFailed;
+        m_failure = r.readFailed ? ReadErrorText : "cannot read at this offset";
         return false;
     }
     r.haveToken = r.lex(TokSymbol, *r.tok);
     if (!r.haveToken) {
         m_endOfInput = true;
         nextOffset = r.offsetHere();
-        m_failure = "no game";
+        m_readError = r.readFailed;
+        m_failure = r.readFailed ? ReadErrorText : "no game";
         return false;
     }
     r.newGame();
@@ -885,6 +906,8 @@ bool CPgnReader::readGame(
         nextOffset = r.skipToNextGame();
     if (nextOffset <= startOffset) // cannot happen; guards callers' loops
         nextOffset = startOffset + 1;
+    if (r.readFailed)
+        return failRead(game);
     if (!ok) {
         m_failure = r.failure;
         r.game.reset();
@@ -899,7 +922,8 @@ bool CPgnReader::scanGame(
 {
     Impl& r = *m_impl;
     if (!beginGame(stream, startOffset, nextOffset, game)) {
-        m_failure.clear();
+        if (!m_readError)
+            m_failure.clear();
         return false;
     }
     const std::string& fen = r.game->getTag("FEN");
@@ -911,8 +935,21 @@ bool CPgnReader::scanGame(
     nextOffset = r.skipToNextGame();
     if (nextOffset <= startOffset)
         nextOffset = startOffset + 1;
+    if (r.readFailed)
+        return failRead(game);
     game = std::move(r.game);
     return true;
+}
+
+bool CPgnReader::failRead(std::unique_ptr<CGame>& game)
+{
+    // Nothing after a failed read can be trusted: callers stop there.
+    m_impl->game.reset();
+    game.reset();
+    m_readError = true;
+    m_endOfInput = true;
+    m_failure = ReadErrorText;
+    return false;
 }
 
 } // namespace qm

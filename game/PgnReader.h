@@ -86,6 +86,10 @@ public:
     bool endOfInput() const { return m_endOfInput; }
     // Why the last readGame failed, for messages; "" after a success.
     const std::string& failure() const { return m_failure; }
+    // True when the last call failed because the stream could not be read
+    // (it then also reports endOfInput, and the failure ReadErrorText).
+    bool readError() const { return m_readError; }
+    static constexpr const char* ReadErrorText = "Error while reading";
 
     // The reader keeps the bytes it has read ahead and reuses them when the
     // same stream, still at the position the reader left it, is passed
@@ -100,9 +104,12 @@ private:
     bool beginGame(
         std::istream& stream, std::int64_t startOffset, std::int64_t& nextOffset, std::unique_ptr<CGame>& game);
 
+    bool failRead(std::unique_ptr<CGame>& game);
+
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     bool m_endOfInput = false;
+    bool m_readError = false;
     std::string m_failure;
 };
 

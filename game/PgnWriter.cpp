@@ -1,6 +1,7 @@
 // CGame::toText: the PGN writer.
 #include "game/Game.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,16 @@ bool isTerminationText(std::string_view s)
     return s == "1-0" || s == "0-1" || s == "1/2-1/2" || s == "*";
 }
 
-// Appends text pieces word by word and breaks lines between words. A word
-// is one character and everything up to the next blank or line end, so it
-// carries the separator before it; line ends inside pieces become blanks.
-// Words are never split (that would change comment text when read back): a
-// word that does not fit goes to the next line whole, and stands alone when
-// it is longer than the line. No line is started with a word a reader would
-// take for something else: '%' (an escape line) or '[' and a name (a tag).
+// Appends text pieces word by word and breaks lines between words. A piece
+// is read as words, each with the run of separators before it; line ends
+// inside pieces count as blanks. Words are never split (that would change
+// comment text when read back): a word that does not fit goes to the next
+// line whole, and stands alone when it is longer than the line. No line is
+// started with a word a reader would take for something else: '%' (an escape
+// line) or '[' and a name (a tag); such a word moves to the next line with
+// the word before it. A run of blanks never makes a line longer than the
+// width plus one: where the line breaks the run is dropped, where it cannot
+// break the run is shortened (to one blank at least).
 class CLineBreaker {
 public:
     CLineBreaker(std::string& out, int width)
@@ -35,13 +39,36 @@ public:
 
     void put(std::string_view piece)
     {
-        std::size_t i = 0;
-        while (i < piece.size()) {
-            std::size_t j = i + 1;
-            while (j < piece.size() && !isSeparator(piece[j]))
+        struct Word {
+            int blanks;
+            std::string_view text; // empty for blanks that end the piece
+        };
+        std::vector<Word> words;
+        for (std::size_t i = 0; i < piece.size();) {
+            std::size_t j = i;
+            while (j < piece.size() && isSeparator(piece[j]))
                 ++j;
-            putWord(piece.substr(i, j - i));
-            i = j;
+            std::size_t k = j;
+            while (k < piece.size() && !isSeparator(piece[k]))
+                ++k;
+            words.push_back(Word{int(j - i), piece.substr(j, k - j)});
+            i = k;
+        }
+        for (std::size_t w = 0; w < words.size(); ++w) {
+            const Word& word = words[w];
+            if (m_length > 0 && !word.text.empty() && mayStartLine(word.text)) {
+                // The word and those after it that may not start a line go
+                // together.
+                int n = word.blanks + int(word.text.size());
+                for (std::size_t f = w + 1; f < words.size() && !words[f].text.empty() && !mayStartLine(words[f].text);
+                     ++f)
+                    n += words[f].blanks + int(words[f].text.size());
+                if (m_length + n > m_width)
+                    endLine();
+            }
+            putBlanks(word.blanks, int(word.text.size()));
+            m_out += word.text;
+            m_length += int(word.text.size());
         }
     }
 
@@ -52,20 +79,16 @@ public:
     }
 
 private:
-    void putWord(std::string_view word)
+    // Blanks before a word of the given length (0 at the end of a piece);
+    // none at the start of a line.
+    void putBlanks(int blanks, int before)
     {
-        const int n = int(word.size());
-        if (m_length > 0 && m_length + n > m_width && mayStartLine(word))
-            endLine();
-        for (std::size_t k = 0; k < word.size(); ++k) {
-            char c = word[k];
-            if (k == 0 && (c == '\r' || c == '\n'))
-                c = ' ';
-            if (m_length == 0 && c == ' ')
-                continue;
-            m_out += c;
-            ++m_length;
-        }
+        if (m_length == 0 || blanks == 0)
+            return;
+        if (m_length + blanks + before > m_width)
+            blanks = std::clamp(m_width + 1 - m_length - before, 1, blanks);
+        m_out.append(std::size_t(blanks), ' ');
+        m_length += blanks;
     }
 
     static bool isNameChar(char c)
@@ -76,16 +99,9 @@ private:
 
     static bool mayStartLine(std::string_view word)
     {
-        std::size_t k = 0;
-        while (k < word.size() && isSeparator(word[k]))
-            ++k;
-        // A word of blanks alone never breaks the line: the word after it
-        // would start the new line unchecked.
-        if (k == word.size())
+        if (word[0] == '%')
             return false;
-        if (word[k] == '%')
-            return false;
-        if (k + 1 < word.size() && word[k] == '[' && isNameChar(word[k + 1]))
+        if (word.size() > 1 && word[0] == '[' && isNameChar(word[1]))
             return false;
         return true;
     }
@@ -175,14 +191,14 @@ private:
             m_lines.put(nag);
         }
         if (m_options.writeComments && !node.comment.empty()) {
-            m_lines.put(" {");
-            // A '}' would end the comment early when read back.
-            std::string comment = node.comment;
-            for (char& c : comment)
-                if (c == '}')
-                    c = ')';
+            // One piece, so that the comment's first word moves with the
+            // brace when it may not start a line. A '}' would end the
+            // comment early when read back.
+            std::string comment = " {" + node.comment + "}";
+            for (std::size_t k = 2; k + 1 < comment.size(); ++k)
+                if (comment[k] == '}')
+                    comment[k] = ')';
             m_lines.put(comment);
-            m_lines.put("}");
         }
         std::size_t start = begin;
         while (start < m_out.size() && isSeparator(m_out[start]))

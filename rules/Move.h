@@ -85,9 +85,13 @@ static_assert(WhiteShortCastling.value() == 0x27600040u && WhiteLongCastling.val
 static_assert(BlackShortCastling.value() == 0x27670847u && BlackLongCastling.value() == 0x27270847u);
 
 // A caller-owned list of moves with a count. Room for 256 moves: enough for
-// every position (one piece needs at most 32). Empty slots hold the default
-// move value; a scratch list made with CMoveList(CMoveList::Scratch) skips
-// filling them, for the generator's inner loops.
+// every position of a game (one piece needs at most 32), but not for every
+// board a FEN text can describe. The generators stop at the last slot and
+// set overflowed, so such a board gives the first 256 moves in order and
+// says so; push() is for callers that know the room is there. Empty slots
+// hold the default move value; a scratch list made with
+// CMoveList(CMoveList::Scratch) skips filling them, for the generator's
+// inner loops.
 struct CMoveList {
     static constexpr int Capacity = 256;
     enum ScratchTag { Scratch };
@@ -95,6 +99,7 @@ struct CMoveList {
         CMove moves[Capacity];
     };
     int count = 0;
+    bool overflowed = false; // a generator had more moves than room
 
     CMoveList()
     {
@@ -103,7 +108,11 @@ struct CMoveList {
     }
     explicit CMoveList(ScratchTag) { }
 
-    void clear() { count = 0; }
+    void clear()
+    {
+        count = 0;
+        overflowed = false;
+    }
     void push(CMove move)
     {
         QM_ASSERT(count < Capacity);

@@ -290,10 +290,35 @@ namespace {
 
 // Appends generated moves to a list through a local cursor: stores into the
 // list could alias the board (both are bytes), so a count kept in the list
-// would be reloaded after every store.
-struct ListSink {
+// would be reloaded after every store. The cursor stops at the list's end:
+// a board of a FEN text may hold more moves than the list has room for.
+struct ListCursor {
     CMove* out;
-    QM_INLINE void operator()(CMove m) { *out++ = m; }
+    CMove* end;
+    bool overflow = false;
+
+    explicit ListCursor(CMoveList& list)
+        : out(list.moves + list.count)
+        , end(list.moves + CMoveList::Capacity)
+    {
+    }
+    QM_INLINE void put(CMove m)
+    {
+        if (out != end)
+            *out++ = m;
+        else
+            overflow = true;
+    }
+    void finish(CMoveList& list) const
+    {
+        list.count = int(out - list.moves);
+        list.overflowed = list.overflowed || overflow;
+    }
+};
+
+struct ListSink {
+    ListCursor cursor;
+    QM_INLINE void operator()(CMove m) { cursor.put(m); }
     static constexpr bool wantsCastling() { return true; }
 };
 
@@ -490,12 +515,12 @@ struct LegalFilter {
 
 struct LegalListSink {
     const LegalFilter& filter;
-    CMove* out;
+    ListCursor cursor;
     static constexpr bool wantsCastling() { return true; }
     QM_INLINE void operator()(CMove m)
     {
         if (filter.legal(m))
-            *out++ = m;
+            cursor.put(m);
     }
 };
 
@@ -503,12 +528,12 @@ struct LegalToSink {
     const LegalFilter& filter;
     Square first, second;
     bool castling;
-    CMove* out;
+    ListCursor cursor;
     bool wantsCastling() const { return castling; }
     QM_INLINE void operator()(CMove m)
     {
         if ((m.to == first || m.to == second || m.isCastling()) && filter.legal(m))
-            *out++ = m;
+            cursor.put(m);
     }
 };
 
@@ -528,16 +553,16 @@ void CPosition::generatePieceMoves(Square square, CMoveList& list) const
     const PieceCode piece = board[square];
     if (piece == Empty || piece == OffBoard || piece >= NoPieceCode)
         return;
-    ListSink sink{list.moves + list.count};
+    ListSink sink{ListCursor(list)};
     generateFor(*this, square, piece, isBlackPiece(piece) ? Black : White, sink);
-    list.count = int(sink.out - list.moves);
+    sink.cursor.finish(list);
 }
 
 void CPosition::generatePseudoLegalMoves(CMoveList& list) const
 {
-    ListSink sink{list.moves + list.count};
+    ListSink sink{ListCursor(list)};
     generateAll(*this, sink);
-    list.count = int(sink.out - list.moves);
+    sink.cursor.finish(list);
 }
 
 bool CPosition::isLegalMoveOutOfCheck(CMove move, Square kingSquare)
@@ -617,17 +642,17 @@ void CPosition::generateLegalPieceMoves(Square square, CMoveList& list)
     if (piece == Empty || piece == OffBoard || piece >= NoPieceCode)
         return;
     const LegalFilter filter = LegalFilter::forSideToMove(*this);
-    LegalListSink sink{filter, list.moves + list.count};
+    LegalListSink sink{filter, ListCursor(list)};
     generateFor(*this, square, piece, isBlackPiece(piece) ? Black : White, sink);
-    list.count = int(sink.out - list.moves);
+    sink.cursor.finish(list);
 }
 
 void CPosition::generateLegalMoves(CMoveList& list)
 {
     const LegalFilter filter = LegalFilter::forSideToMove(*this);
-    LegalListSink sink{filter, list.moves + list.count};
+    LegalListSink sink{filter, ListCursor(list)};
     generateAll(*this, sink);
-    list.count = int(sink.out - list.moves);
+    sink.cursor.finish(list);
 }
 
 void CPosition::generateLegalMovesTo(Square first, Square second, bool castling, CMoveList& list)
@@ -636,10 +661,9 @@ void CPosition::generateLegalMovesTo(Square first, Square second, bool castling,
     // Castling is tested for attacks, which costs; skip it unless asked for
     // or one of the squares is a castling king's destination.
     auto kingTarget = [](Square s) { return s == sq::g1 || s == sq::c1 || s == sq::g8 || s == sq::c8; };
-    LegalToSink sink{
-        filter, first, second, castling || kingTarget(first) || kingTarget(second), list.moves + list.count};
+    LegalToSink sink{filter, first, second, castling || kingTarget(first) || kingTarget(second), ListCursor(list)};
     generateAll(*this, sink);
-    list.count = int(sink.out - list.moves);
+    sink.cursor.finish(list);
 }
 
 int CPosition::countLegalMoves()
@@ -648,6 +672,24 @@ int CPosition::countLegalMoves()
     LegalCountSink sink{filter, 0};
     generateAll(*this, sink);
     return sink.count;
+}
+
+std::vector<CMove> CPosition::allLegalMoves()
+{
+    CMoveList moves(CMoveList::Scratch);
+    generateLegalMoves(moves);
+    if (!moves.overflowed)
+        return std::vector<CMove>(moves.begin(), moves.end());
+    // One piece never fills a list: gather piece by piece, in square order.
+    std::vector<CMove> all;
+    for (int n = 0;; ++n) {
+        const Square square = nthPiece(n);
+        if (square == NoSquare)
+            return all;
+        moves.clear();
+        generateLegalPieceMoves(square, moves);
+        all.insert(all.end(), moves.begin(), moves.end());
+    }
 }
 
 // --- Lookups ---

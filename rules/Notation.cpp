@@ -486,6 +486,10 @@ CMove readCoordinate(CPosition& position, std::string_view text)
     const Square to = squareFromText(token[2], token[3]);
     if (!onBoard(from) || !onBoard(to))
         return NoMove;
+    // The piece generator moves whatever stands on the square.
+    const PieceCode mover = position.board[from];
+    if (mover == Empty || (position.sideToMove == White ? !isWhitePiece(mover) : !isBlackPiece(mover)))
+        return NoMove;
     const bool lettered = token.size() == 5;
     const char promotion = lettered ? char(std::tolower(static_cast<unsigned char>(token[4]))) : 'q';
     CMoveList legal(CMoveList::Scratch);

@@ -11,6 +11,15 @@ std::uint64_t perft(CPosition& position, int depth)
     CMoveList moves(CMoveList::Scratch);
     position.generateLegalMoves(moves);
     std::uint64_t nodes = 0;
+    if (moves.overflowed) {
+        // More moves than a list holds: a board no game reaches.
+        for (const CMove& m : position.allLegalMoves()) {
+            position.makeMove(m);
+            nodes += perft(position, depth - 1);
+            position.unmakeMove();
+        }
+        return nodes;
+    }
     for (const CMove& m : moves) {
         position.makeMove(m);
         nodes += perft(position, depth - 1);

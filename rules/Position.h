@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -107,6 +108,8 @@ public:
     bool isInCheck();
 
     // Pseudo-legal moves of the piece on the square, appended in the fixed order.
+    // Every generator stops when the list is full and marks it overflowed;
+    // only a whole board's moves can fill it (one piece has at most 27).
     void generatePieceMoves(Square square, CMoveList& list) const;
     void generatePseudoLegalMoves(CMoveList& list) const;
     // kingSquare is findKing of the side to move.
@@ -125,6 +128,8 @@ public:
     void generateLegalMoves(CMoveList& list);
     // Counts the legal moves without storing them.
     int countLegalMoves();
+    // Every legal move in generation order, however many the board holds.
+    std::vector<CMove> allLegalMoves();
     // The legal moves that end on either square, and with castling set the
     // castling moves, in generation order: all that a move text naming those
     // squares can mean.

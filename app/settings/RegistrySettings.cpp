@@ -1,7 +1,10 @@
 #include "app/settings/RegistrySettings.h"
 
+#include "app/settings/FileLock.h"
+
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -268,12 +271,11 @@ std::vector<Line> loadFile(const std::filesystem::path& file, bool* damaged = nu
     text.resize(n);
     std::size_t pos = 0;
     while (pos < text.size()) {
+        // A last line without its line end is a line like any other (an
+        // editor may save it so); one cut short fails to parse.
         std::size_t nl = text.find('\n', pos);
-        if (nl == std::string::npos) {
-            if (damaged && text.find_first_not_of(" \t\r", pos) != std::string::npos)
-                *damaged = true; // cut short
-            break;
-        }
+        if (nl == std::string::npos)
+            nl = text.size();
         std::string_view raw(text.data() + pos, nl - pos);
         pos = nl + 1;
         if (!raw.empty() && raw.back() == '\r')
@@ -315,9 +317,25 @@ bool writeAll(int fd, const std::string& text)
     return true;
 }
 
-// Replaces the file with the given lines: temporary file, sync, rename.
-void saveFile(const std::filesystem::path& file, const std::vector<Line>& lines)
+// The file a path stands for: the end of its chain of symbolic links, so
+// that a rename replaces the file and not the link.
+std::filesystem::path realFile(const std::filesystem::path& file)
 {
+    std::error_code ec;
+    std::filesystem::path path = file;
+    for (int hops = 0; hops < 40 && std::filesystem::is_symlink(path, ec); ++hops) {
+        std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+        if (ec)
+            break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path;
+}
+
+// Replaces the file with the given lines: temporary file, sync, rename.
+void saveFile(const std::filesystem::path& named, const std::vector<Line>& lines)
+{
+    const std::filesystem::path file = realFile(named);
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     std::string text = "# Quillmarsh settings: NAME = TYPE VALUE (types int, double, string, binary, wide)\n";
@@ -415,12 +433,18 @@ void CRegistrySettings::write(std::string_view name, Value value)
 {
     if (name.empty())
         return;
+    // Writers in several processes take turns, each reading the file anew
+    // under the lock, so that none writes back values older than another's.
+    // Without the lock (a file that cannot be locked) the write goes ahead.
+    std::error_code ec;
+    std::filesystem::create_directories(m_file.parent_path(), ec);
+    CFileLock lock;
+    lock.lock(m_file.string(), true, std::chrono::seconds(10));
     bool damaged = false;
     std::vector<Line> lines = loadFile(m_file, &damaged);
     if (damaged) {
         // The clean file drops what could not be read; the damaged one is
         // kept beside it for a person to look at.
-        std::error_code ec;
         std::filesystem::copy_file(
             m_file, m_file.string() + ".damaged", std::filesystem::copy_options::overwrite_existing, ec);
     }

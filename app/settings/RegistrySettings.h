@@ -11,14 +11,15 @@
 //
 // Every operation reads the file (or rewrites it) and keeps nothing open
 // between calls. A write replaces the file atomically (temporary file in the
-// same folder, flushed and synced, then renamed), so a crash leaves either
-// the old or the new file. A damaged file loses only its damaged lines: a
-// line that does not parse is skipped, a last line without its line end is
-// taken as cut short and skipped, of duplicate names the last line wins, and
-// a value of another type than asked reads as absent. The next write saves
-// a clean file holding everything that could be read, and keeps the damaged
-// file beside it as NAME.conf.damaged.
-
+// same folder, flushed and synced, then renamed over the file a symbolic
+// link names), so a crash leaves either the old or the new file. Writers in
+// several processes take turns under the file's lock, each reading the file
+// anew under it. A damaged file loses only its damaged lines: a line that
+// does not parse is skipped (a last line without its line end is a line like
+// any other), of duplicate names the last line wins, and a value of another
+// type than asked reads as absent. The next write saves a clean file holding
+// everything that could be read, and keeps the damaged file beside it as
+// NAME.conf.damaged.
 #include "app/settings/Settings.h"
 
 #include <filesystem>

@@ -37,4 +37,33 @@ expect "$(cat "$work/err")" "qmtool: File not found $work/missing.pgn"
 "$qmtool" db get "$db" 0 2>/dev/null; expect $? 2
 "$qmtool" db list "$db" --result 2-0 2>/dev/null; expect $? 2
 "$qmtool" db list "$db" --white 2>/dev/null; expect $? 2
+
+# A folder as the game file is a read error, not a crash.
+"$qmtool" db append "$db" "$work" 2> "$work/err"; expect $? 1
+expect "$(cat "$work/err")" "qmtool: Error while reading $work"
+"$qmtool" db replace "$db" 1 "$work" 2>/dev/null; expect $? 1
+expect "$("$qmtool" db index "$db")" "games 3"
+
+# Writers at once wait for each other: two deletes and an append, and
+# nothing else changes.
+set -e
+for i in 1 2 3 4 5 6; do "$qmtool" db append "$db" "$work/one.pgn"; done
+expect "$("$qmtool" db index "$db")" "games 9"
+"$qmtool" db delete "$db" 4 & a=$!
+"$qmtool" db delete "$db" 4 & b=$!
+"$qmtool" db append "$db" "$work/one.pgn" & c=$!
+wait $a; wait $b; wait $c
+expect "$("$qmtool" db index "$db")" "games 8"
+for n in 1 2 3 4 5 6 7 8; do "$qmtool" db get "$db" $n > /dev/null || fail "game $n unreadable"; done
+[ -z "$(find "$work" -name 'games.pgn.tmp*')" ] || fail "temporary files left behind"
+
+# A read-only database refuses every writer.
+chmod a-w "$db"
+set +e
+before=$(md5sum < "$db")
+for args in "append $db $work/one.pgn" "replace $db 1 $work/one.pgn" "delete $db 1"; do
+    "$qmtool" db $args 2> "$work/err"; expect $? 1
+    expect "$(cat "$work/err")" "qmtool: Could not open for writing $db"
+done
+expect "$(md5sum < "$db")" "$before"
 exit 0

@@ -1,15 +1,20 @@
 #include "database/Database.h"
 
+#include "app/settings/FileLock.h"
+
 #include "game/Game.h"
 #include "game/PgnReader.h"
 #include "tests/common/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <poll.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -86,6 +91,16 @@ protected:
         std::string text;
         db.getError(code, text);
         return std::to_string(code) + " " + text;
+    }
+
+    // The temporary files of the database's rewrites left in its folder.
+    int temporaryFiles(const std::string& name)
+    {
+        const std::string prefix = fs::path(name).filename().string() + ".tmp";
+        int count = 0;
+        for (const auto& e : fs::directory_iterator(fs::path(name).parent_path()))
+            count += e.path().filename().string().rfind(prefix, 0) == 0;
+        return count;
     }
 
     test::CTempDir temp{"qm-db"};
@@ -277,16 +292,22 @@ TEST_F(Database, RealFailuresLeaveTheFileAsItWas)
     ASSERT_TRUE(db.open(file));
     db.setError(0, "");
 
-    // The temporary file cannot be created.
-    fs::create_directory(file + ".tmp");
-    EXPECT_FALSE(db.deleteGame(1));
-    EXPECT_EQ(error(db), "2 Could not open for writing " + file + ".tmp");
-    EXPECT_EQ(readBytes(file), text);
-    EXPECT_EQ(whites(db), playerNames(3));
-    fs::remove(file + ".tmp");
+    // The temporary file cannot be created: beside a file whose name is as
+    // long as a name may be, its name would be too long.
+    {
+        const std::string longName = (dir / (std::string(251, 'g') + ".pgn")).string();
+        writeBytes(longName, text);
+        CDatabase other(reader);
+        ASSERT_TRUE(other.open(longName));
+        EXPECT_FALSE(other.deleteGame(1));
+        EXPECT_EQ(error(other), "2 Could not open for writing " + longName + ".tmp");
+        EXPECT_EQ(readBytes(longName), text);
+        EXPECT_EQ(whites(other), playerNames(3));
+        fs::remove(longName);
+    }
 
     // The database file cannot take its backup name: no error of its own,
-    // the file is indexed again and the temporary file stays.
+    // the file is indexed again and no temporary file stays.
     db.setError(0, "");
     fs::create_directories(file + ".bak/keep");
     EXPECT_FALSE(db.deleteGame(1));
@@ -294,12 +315,12 @@ TEST_F(Database, RealFailuresLeaveTheFileAsItWas)
     EXPECT_EQ(readBytes(file), text);
     EXPECT_EQ(whites(db), playerNames(3));
     EXPECT_TRUE(db.isOpen());
-    EXPECT_TRUE(fs::exists(file + ".tmp"));
-    // The next rewrite empties and reuses it.
+    EXPECT_EQ(temporaryFiles(file), 0);
+    // The next rewrite works.
     fs::remove_all(file + ".bak");
     EXPECT_TRUE(db.deleteGame(1));
     EXPECT_EQ(whites(db), (std::vector<std::string>{"Player 0", "Player 2"}));
-    EXPECT_FALSE(fs::exists(file + ".tmp"));
+    EXPECT_EQ(temporaryFiles(file), 0);
 }
 
 namespace {
@@ -336,15 +357,14 @@ TEST_F(Database, InjectedFailureAtEveryStepLosesNothing)
         const char* what;
         Step step;
         const char* error; // what getError reports afterwards
-        bool tempStays;
     } cases[] = {
-        {"create temporary", Step::CreateTemporary, "2 Could not open for writing ", false},
-        {"copy before", Step::CopyBefore, "4 Error while reading", false},
-        {"write game", Step::WriteGame, "5 Error while writing", false},
-        {"copy after", Step::CopyAfter, "4 Error while reading", false},
-        {"sync temporary", Step::SyncTemporary, "5 Error while writing", false},
-        {"rename to backup", Step::RenameToBackup, "0 ", true},
-        {"rename to database", Step::RenameToDatabase, "0 ", true},
+        {"create temporary", Step::CreateTemporary, "2 Could not open for writing "},
+        {"copy before", Step::CopyBefore, "4 Error while reading"},
+        {"write game", Step::WriteGame, "5 Error while writing"},
+        {"copy after", Step::CopyAfter, "4 Error while reading"},
+        {"sync temporary", Step::SyncTemporary, "5 Error while writing"},
+        {"rename to backup", Step::RenameToBackup, "0 "},
+        {"rename to database", Step::RenameToDatabase, "0 "},
     };
     for (bool replace : {false, true}) {
         for (const auto& c : cases) {
@@ -368,7 +388,7 @@ TEST_F(Database, InjectedFailureAtEveryStepLosesNothing)
             EXPECT_EQ(db.currentIndex(), 2u);
             EXPECT_EQ(db.readGameHere()->white(), "Player 2");
             EXPECT_FALSE(fs::exists(file + ".bak"));
-            EXPECT_EQ(fs::exists(file + ".tmp"), c.tempStays);
+            EXPECT_EQ(temporaryFiles(file), 0) << "a failed rewrite leaves no temporary file";
         }
     }
 }
@@ -553,4 +573,148 @@ TEST_F(Database, SharedFixturesIndexWithoutGaps)
         }
     }
     EXPECT_GT(files, 0);
+}
+
+TEST_F(Database, ReadOnlyFileRefusesEveryWriter)
+{
+    const std::string text = databaseText(3);
+    struct Case {
+        const char* what;
+        std::function<bool(CDatabase&, CGame&)> write;
+    } cases[] = {
+        {"append", [&](CDatabase& db, CGame& g) { return db.appendGame(file, g); }},
+        {"replace", [](CDatabase& db, CGame& g) { return db.replaceGame(1, g); }},
+        {"delete", [](CDatabase& db, CGame&) { return db.deleteGame(1); }},
+    };
+    for (const Case& c : cases) {
+        writeBytes(file, text);
+        fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        CDatabase db(reader);
+        ASSERT_TRUE(db.open(file));
+        auto g = parse(gameText(7));
+        EXPECT_FALSE(c.write(db, *g)) << c.what;
+        EXPECT_EQ(error(db), "2 Could not open for writing " + file) << c.what;
+        EXPECT_EQ(readBytes(file), text) << c.what;
+        EXPECT_EQ(temporaryFiles(file), 0) << c.what;
+        fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    }
+}
+
+TEST_F(Database, RewriteThroughASymbolicLinkChangesTheFileItNames)
+{
+    struct Case {
+        const char* what;
+        bool replace;
+        std::vector<std::string> whites;
+    } cases[] = {
+        {"delete", false, {"Player 0", "Player 2"}},
+        {"replace", true, {"Player 0", "Player 7", "Player 2"}},
+    };
+    fs::create_directory(dir / "real");
+    const std::string real = (dir / "real" / "games.pgn").string();
+    const std::string link = (dir / "link.pgn").string();
+    fs::create_symlink("real/games.pgn", link);
+    for (const Case& c : cases) {
+        writeBytes(real, databaseText(3));
+        CDatabase db(reader);
+        ASSERT_TRUE(db.open(link));
+        auto g = parse(gameText(7));
+        ASSERT_TRUE(c.replace ? db.replaceGame(1, *g) : db.deleteGame(1)) << c.what;
+        EXPECT_TRUE(fs::is_symlink(link)) << c.what;
+        EXPECT_EQ(whites(db), c.whites) << c.what;
+        CDatabase again(reader);
+        ASSERT_TRUE(again.open(real));
+        EXPECT_EQ(whites(again), c.whites) << c.what << ": the real file holds the change";
+        EXPECT_EQ(temporaryFiles(real), 0);
+        EXPECT_FALSE(fs::exists(real + ".bak"));
+    }
+}
+
+TEST_F(Database, AWriterWaitsForTheLockThenFails)
+{
+    const std::string text = databaseText(3);
+    writeBytes(file, text);
+    struct Case {
+        const char* what;
+        std::function<bool(CDatabase&, CGame&)> write;
+        const char* error;
+    } cases[] = {
+        {"append", [&](CDatabase& db, CGame& g) { return db.appendGame(file, g); }, "3 Could not open for appending "},
+        {"replace", [](CDatabase& db, CGame& g) { return db.replaceGame(1, g); }, "2 Could not open for writing "},
+        {"delete", [](CDatabase& db, CGame&) { return db.deleteGame(1); }, "2 Could not open for writing "},
+    };
+    CFileLock other; // another writer at work on the file
+    ASSERT_EQ(other.lock(file, false, std::chrono::milliseconds(0)), CFileLock::Result::Locked);
+    for (const Case& c : cases) {
+        CDatabase db(reader);
+        db.setLockWait(std::chrono::milliseconds(150));
+        ASSERT_TRUE(db.open(file));
+        auto g = parse(gameText(7));
+        const auto begin = std::chrono::steady_clock::now();
+        EXPECT_FALSE(c.write(db, *g)) << c.what;
+        EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(150)) << c.what;
+        EXPECT_EQ(error(db), c.error + file) << c.what;
+        EXPECT_EQ(readBytes(file), text) << c.what;
+    }
+    other.unlock();
+    CDatabase db(reader);
+    ASSERT_TRUE(db.open(file));
+    EXPECT_TRUE(db.deleteGame(1));
+}
+
+TEST_F(Database, ConcurrentWritersLoseAndMixNoGame)
+{
+    // Processes append games of their own and delete some of them again, all
+    // on one file at once; the games nobody touched stay as they were.
+    constexpr int Writers = 4, Rounds = 6, Base = 5;
+    writeBytes(file, databaseText(Base));
+    std::vector<pid_t> children;
+    for (int w = 0; w < Writers; ++w) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CPgnReader childReader;
+            CDatabase db(childReader);
+            db.setLockWait(std::chrono::seconds(60));
+            for (int r = 0; r < Rounds; ++r) {
+                const int number = 100 + w * 10 + r;
+                auto g = parse(gameText(number, "Writer " + std::to_string(w)));
+                if (!db.appendGame(file, *g))
+                    ::_exit(3);
+                if (r % 2 == 1) {
+                    // Deletes the game it appended last round.
+                    if (!db.holdWriteLock(file) || !db.open(file))
+                        ::_exit(4);
+                    const std::string name = "Player " + std::to_string(number - 1);
+                    std::size_t i = 0;
+                    while (i < db.entries().size() && db.entries()[i].white() != name)
+                        ++i;
+                    if (i == db.entries().size() || !db.deleteGame(std::int64_t(i)))
+                        ::_exit(5);
+                    db.releaseWriteLock();
+                }
+            }
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer ended with " << status;
+    }
+    CDatabase db(reader);
+    ASSERT_TRUE(db.open(file));
+    std::vector<std::string> names = whites(db);
+    std::vector<std::string> expected = playerNames(Base);
+    for (int w = 0; w < Writers; ++w)
+        for (int r = 1; r < Rounds; r += 2)
+            expected.push_back("Player " + std::to_string(100 + w * 10 + r));
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    for (std::size_t i = 0; i < db.entries().size(); ++i)
+        EXPECT_NE(db.game(std::int64_t(i)), nullptr) << i;
+    EXPECT_EQ(readBytes(file).substr(0, databaseText(Base).size()), databaseText(Base));
+    EXPECT_EQ(temporaryFiles(file), 0);
 }

@@ -1,6 +1,7 @@
 #include "database/IndexScanner.h"
 
 #include "game/PgnReader.h"
+#include "tests/common/FailingStream.h"
 
 #include <gtest/gtest.h>
 
@@ -123,5 +124,30 @@ TEST(IndexScanner, SharedFixturesScanAsTheReaderDoes)
             continue;
         std::ifstream a(item.path(), std::ios::binary), b(item.path(), std::ios::binary);
         EXPECT_EQ(scanAll(a, true), scanAll(b, false)) << item.path().filename();
+    }
+}
+
+TEST(IndexScanner, ReadErrorsEndTheScanWithoutAnException)
+{
+    std::string text;
+    for (int i = 0; i < 3; ++i)
+        text += Plain;
+    for (int kind : {0, 1}) {
+        for (bool fast : {true, false}) {
+            test::CFailingStream s = test::CFailingStream::make(kind, text, Plain.size() + 10);
+            CPgnReader reader;
+            CIndexScanner scanner(*s.stream, reader, fast);
+            CIndexScanner::Fields fields;
+            std::int64_t start = 0, next = 0;
+            int games = 0;
+            EXPECT_NO_THROW({
+                while (scanner.scan(start, next, fields) && next > start) {
+                    ++games;
+                    start = next;
+                }
+            }) << s.name;
+            EXPECT_TRUE(scanner.readError()) << s.name << (fast ? " fast" : " by the reader");
+            EXPECT_LE(games, 1) << s.name;
+        }
     }
 }

@@ -4,6 +4,7 @@
 #include "rules/Notation.h"
 #include "rules/Position.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -31,9 +32,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     // Whatever the position, generation and notation stay within bounds.
     // SAN names a king move without its origin, so the round trip holds
     // only where each side has one king.
+    // A board may hold more moves than a list: the list then stops full and
+    // says so, and the uncapped generation agrees with the count.
     const bool valid = p.isValidSetup();
     CMoveList moves;
     p.generateLegalMoves(moves);
+    CMoveList pseudo;
+    p.generatePseudoLegalMoves(pseudo);
+    const int count = p.countLegalMoves();
+    if (moves.overflowed != (count > CMoveList::Capacity) || moves.size() != std::min(count, CMoveList::Capacity))
+        std::abort();
+    if (pseudo.size() < moves.size() || (pseudo.overflowed && pseudo.size() != CMoveList::Capacity))
+        std::abort();
+    if (int(p.allLegalMoves().size()) != count)
+        std::abort();
     for (const CMove& m : moves) {
         if (readSan(p, writeSan(p, m, true)) != m && valid)
             std::abort();

@@ -1,6 +1,7 @@
 #include "ReadHelpers.h"
 
 #include "rules/Notation.h"
+#include "tests/common/FailingStream.h"
 
 #include <gtest/gtest.h>
 
@@ -157,4 +158,32 @@ TEST(PgnReader, EndOfInput)
         EXPECT_FALSE(reader.scanGame(in, 0, next, game));
         EXPECT_TRUE(reader.endOfInput());
     }
+}
+
+TEST(PgnReader, ReadErrorsEndTheGameWithoutAnException)
+{
+    const std::string text = "[Event \"a\"]\n\n1. e4 e5 2. Nf3 *\n\n[Event \"b\"]\n\n1. d4 d5 *\n";
+    for (int kind : {0, 1}) {
+        for (bool scan : {false, true}) {
+            CFailingStream s = CFailingStream::make(kind, text, 20);
+            CPgnReader reader;
+            std::int64_t next = -1;
+            std::unique_ptr<CGame> game;
+            bool ok = true;
+            EXPECT_NO_THROW(
+                ok = scan ? reader.scanGame(*s.stream, 0, next, game) : reader.readGame(*s.stream, 0, next, game))
+                << s.name;
+            EXPECT_FALSE(ok) << s.name << (scan ? " scanned" : " read");
+            EXPECT_EQ(game, nullptr) << s.name;
+            EXPECT_TRUE(reader.readError()) << s.name;
+            EXPECT_TRUE(reader.endOfInput()) << s.name << ": loops over games stop";
+            EXPECT_EQ(reader.failure(), CPgnReader::ReadErrorText) << s.name;
+        }
+    }
+    std::unique_ptr<CGame> game;
+    std::int64_t next = 0;
+    CPgnReader reader;
+    std::istringstream good(text);
+    EXPECT_TRUE(reader.readGame(good, 0, next, game));
+    EXPECT_FALSE(reader.readError());
 }

@@ -1,3 +1,4 @@
+#include "ReadHelpers.h"
 #include "TreeBuilding.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +203,68 @@ TEST(PgnWriter, NoLineStartsWithTextAReaderWouldSkip)
         const std::string text = movetext(g, o);
         EXPECT_EQ(text.find("\n%"), std::string::npos) << width;
         EXPECT_EQ(text.find("\n[Event"), std::string::npos) << width;
+    }
+}
+
+TEST(PgnWriter, BlankRunsAndUnbreakableWordsKeepLinesWithinTheWidth)
+{
+    // Comments whose words may not start a line, or whose runs of blanks are
+    // longer than a line: no line grows past the width plus one, none starts
+    // with a blank, '%' or a tag, and the comment's words read back whole.
+    struct Case {
+        const char* name;
+        std::string comment;
+    } cases[] = {
+        {"a run of 300 blanks", "before" + std::string(300, ' ') + "after"},
+        {"blanks that end the comment", "last" + std::string(300, ' ')},
+        {"blanks before an escape", "filler" + std::string(120, ' ') + "%escape end"},
+        {"an escape first", "%escape filler filler filler filler filler filler filler filler"},
+        {"escapes in a row", "words words words words %a %b %c words words words words words"},
+        {"a tag after line ends", "words\r\n\r\n[Event \"x\"] words words words words words words"},
+    };
+    for (const Case& c : cases) {
+        for (int width : {12, 20, 30, 75}) {
+            CGame g;
+            CGameNode* n = &newRoot(g);
+            const char* sans[] = {"Nf3", "Nf6", "Ng1", "Ng8"};
+            for (int i = 0; i < 9; ++i)
+                n = &addMove(*n, sans[i % 4]);
+            n->comment = c.comment;
+            addMove(*n, "Nf6");
+            COutputOptions o = DatabaseOutputOptions;
+            o.lineWidth = width;
+            const std::string text = movetext(g, o);
+            for (std::size_t start = 0; start < text.size();) {
+                const std::size_t e = text.find("\r\n", start);
+                ASSERT_NE(e, std::string::npos);
+                const std::string line = text.substr(start, e - start);
+                // Only words that may not start a line can make it longer.
+                bool breakable = false;
+                for (std::size_t b = line.find(' '); b != std::string::npos; b = line.find(' ', b + 1))
+                    breakable = breakable || (b + 1 < line.size() && line[b + 1] != '%' && line[b + 1] != '[');
+                if (breakable || line.find(' ') == std::string::npos) {
+                    EXPECT_LE(int(line.size()), width + 1) << c.name << " at " << width << ": " << line;
+                }
+                if (!line.empty()) {
+                    EXPECT_NE(line[0], ' ') << c.name << " at " << width;
+                    EXPECT_NE(line[0], '%') << c.name << " at " << width;
+                    EXPECT_NE(line.rfind("[Event", 0), 0u) << c.name << " at " << width;
+                }
+                start = e + 2;
+            }
+            const ReadResult r = readText(text);
+            ASSERT_TRUE(r.ok) << c.name << ": " << r.failure;
+            const CGameNode* last = r.game->root();
+            for (int i = 0; i < 9; ++i)
+                last = last->child(0);
+            std::istringstream written(c.comment), read(last->comment);
+            std::vector<std::string> writtenWords, readWords;
+            for (std::string w; written >> w;)
+                writtenWords.push_back(w);
+            for (std::string w; read >> w;)
+                readWords.push_back(w);
+            EXPECT_EQ(readWords, writtenWords) << c.name << " at " << width;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -238,4 +239,52 @@ TEST(MoveGen, PinsAndDiscoveredChecks)
         EXPECT_EQ(perft(p, c.depth), c.nodes) << c.fen;
         EXPECT_EQ(p.historyCount(), 0);
     }
+}
+
+TEST(MoveGen, BoardsWithMoreMovesThanAListHolds)
+{
+    // Boards no game reaches, as a FEN text may give them: every generator
+    // stops at the list's end and says so; the uncapped paths count them all.
+    struct Case {
+        const char* fen;
+        int legal;
+    } cases[] = {
+        {"QQQQQQQQ/Q6Q/Q6Q/Q2k3Q/Q6Q/Q6Q/Q6Q/QQQQQQQK w - - 0 1", 266},
+        {"qqqqqqqk/q6q/q6q/q6q/q2K3q/q6q/q6q/qqqqqqqq b - - 0 1", 266},
+    };
+    for (const Case& c : cases) {
+        CPosition p;
+        p.setFromFen(c.fen);
+        CMoveList legal;
+        p.generateLegalMoves(legal);
+        EXPECT_TRUE(legal.overflowed) << c.fen;
+        EXPECT_EQ(legal.size(), CMoveList::Capacity) << c.fen;
+        CMoveList pseudo(CMoveList::Scratch);
+        p.generatePseudoLegalMoves(pseudo);
+        EXPECT_TRUE(pseudo.overflowed) << c.fen;
+        EXPECT_EQ(pseudo.size(), CMoveList::Capacity) << c.fen;
+        CMoveList to(CMoveList::Scratch);
+        p.generateLegalMovesTo(Square(makeSquare(4, 3)), Square(makeSquare(3, 3)), true, to);
+        EXPECT_FALSE(to.overflowed) << c.fen;
+
+        EXPECT_EQ(p.countLegalMoves(), c.legal) << c.fen;
+        const std::vector<CMove> all = p.allLegalMoves();
+        ASSERT_EQ(int(all.size()), c.legal) << c.fen;
+        EXPECT_TRUE(std::equal(legal.begin(), legal.end(), all.begin())) << c.fen;
+        std::uint64_t replies = 0;
+        for (const CMove& m : all) {
+            p.makeMove(m);
+            replies += std::uint64_t(p.countLegalMoves());
+            p.unmakeMove();
+        }
+        EXPECT_EQ(perft(p, 1), std::uint64_t(c.legal)) << c.fen;
+        EXPECT_EQ(perft(p, 2), replies) << c.fen;
+
+        legal.clear();
+        EXPECT_FALSE(legal.overflowed);
+    }
+    CPosition start;
+    CMoveList moves;
+    start.generateLegalMoves(moves);
+    EXPECT_FALSE(moves.overflowed);
 }

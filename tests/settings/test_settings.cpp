@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace qm;
@@ -245,7 +247,7 @@ TEST_F(SettingsStore, DamagedFileLosesOnlyWhatIsDamaged)
     } cases[] = {
         {"intact", good, 42, "Carlsen", 2, false},
         {"cut short in a string", "Good = int 42\nName = string \"Carl", 42, "", 1},
-        {"cut short in a number", "Name = string \"Carlsen\"\nGood = int 4", 0, "Carlsen", 1},
+        {"a last line without its line end", "Name = string \"Carlsen\"\nGood = int 4", 4, "Carlsen", 2, false},
         {"binary junk between", "Good = int 42\n\x00\xff\x13junk\x80\n\x7f\x01 = = int\nName = string \"Carlsen\"\n"s,
             42, "Carlsen", 2},
         {"junk glued to a line", "Good = int 42zz\nName = string \"Carlsen\" trailing\n", 0, "", 0},
@@ -501,4 +503,56 @@ TEST_F(SettingsStore, ListLayout)
         EXPECT_EQ(list.order, c.order);
         EXPECT_EQ(list.widths, c.widths);
     }
+}
+
+TEST_F(SettingsStore, WritersInSeveralProcessesKeepEveryValue)
+{
+    constexpr int Writers = 4, Values = 40;
+    auto s = store();
+    s.setInt("Start", 1);
+    std::vector<pid_t> children;
+    for (int w = 0; w < Writers; ++w) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto mine = store();
+            for (int i = 0; i < Values; ++i)
+                mine.setInt("W" + std::to_string(w) + "_" + std::to_string(i), i);
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    int kept = 0;
+    for (int w = 0; w < Writers; ++w) {
+        for (int i = 0; i < Values; ++i) {
+            std::int32_t value = -1;
+            kept += s.getInt("W" + std::to_string(w) + "_" + std::to_string(i), value) && value == i;
+        }
+    }
+    EXPECT_EQ(kept, Writers * Values);
+    std::int32_t start = 0;
+    EXPECT_TRUE(s.getInt("Start", start));
+    EXPECT_FALSE(fs::exists(s.filePath().string() + ".damaged"));
+}
+
+TEST_F(SettingsStore, AWriteThroughASymbolicLinkChangesTheFileItNames)
+{
+    auto s = store();
+    fs::create_directories(s.filePath().parent_path());
+    const fs::path real = root / "kept" / "settings.conf";
+    fs::create_directories(real.parent_path());
+    std::ofstream(real, std::ios::binary) << "Old = int 1\n";
+    fs::create_symlink(real, s.filePath());
+    s.setInt("New", 2);
+    EXPECT_TRUE(fs::is_symlink(s.filePath()));
+    CRegistrySettings direct(real.parent_path(), "settings");
+    std::int32_t oldValue = 0, newValue = 0;
+    EXPECT_TRUE(direct.getInt("Old", oldValue));
+    EXPECT_TRUE(direct.getInt("New", newValue));
+    EXPECT_EQ(newValue, 2);
 }

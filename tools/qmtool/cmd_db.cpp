@@ -49,7 +49,7 @@ std::unique_ptr<CGame> readGameFile(const std::string& name, std::string& proble
     std::int64_t next = 0;
     std::unique_ptr<CGame> game;
     if (!reader.readGame(in, 0, next, game) || !game) {
-        problem = "Could not parse game! " + name;
+        problem = (reader.readError() ? std::string(CPgnReader::ReadErrorText) + " " : "Could not parse game! ") + name;
         return nullptr;
     }
     game->setOutputOptions(qm::DatabaseOutputOptions);
@@ -57,12 +57,16 @@ std::unique_ptr<CGame> readGameFile(const std::string& name, std::string& proble
 }
 
 // Opens the database, checks that it has game n (0-based; text is the
-// number as given) and runs action on it; the exit status.
-int withGame(
-    const std::string& file, const std::string& text, std::int64_t n, const std::function<int(CDatabase&)>& action)
+// number as given) and runs action on it; the exit status. A writer holds
+// the file's write lock from before the index is built to its end, so the
+// game numbered n is the one it changes.
+int withGame(const std::string& file, const std::string& text, std::int64_t n,
+    const std::function<int(CDatabase&)>& action, bool writes = false)
 {
     CPgnReader reader;
     CDatabase db(reader);
+    if (writes && !db.holdWriteLock(file))
+        return failure(db);
     if (!db.open(file))
         return failure(db);
     if (std::uint64_t(n) >= db.entries().size())
@@ -208,14 +212,16 @@ void registerCommands_db(Registry& r)
         auto game = readGameFile(args[2], problem);
         if (!game)
             return failure(problem);
-        return withGame(args[0], args[1], n, [&](CDatabase& db) { return db.replaceGame(n, *game) ? 0 : failure(db); });
+        return withGame(
+            args[0], args[1], n, [&](CDatabase& db) { return db.replaceGame(n, *game) ? 0 : failure(db); }, true);
     });
 
     r.add({"db", "delete"}, "FILE N", [](const Args& args) {
         std::int64_t n = 0;
         if (args.size() != 2 || !gameNumber(args[1], n))
             return usageError("db delete FILE N", "expected a database file and a game number from 1");
-        return withGame(args[0], args[1], n, [n](CDatabase& db) { return db.deleteGame(n) ? 0 : failure(db); });
+        return withGame(
+            args[0], args[1], n, [n](CDatabase& db) { return db.deleteGame(n) ? 0 : failure(db); }, true);
     });
 }
 

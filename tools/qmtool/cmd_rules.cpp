@@ -33,9 +33,7 @@ int perftCommand(const Args& args)
         position.setFromFen(rest[1]);
     std::uint64_t total = 0;
     if (divide && depth > 0) {
-        qm::CMoveList moves;
-        position.generateLegalMoves(moves);
-        for (const qm::CMove& m : moves) {
+        for (const qm::CMove& m : position.allLegalMoves()) {
             position.makeMove(m);
             std::uint64_t n = qm::perft(position, int(depth) - 1);
             position.unmakeMove();
@@ -56,9 +54,7 @@ int movesCommand(const Args& args)
     qm::CPosition position;
     if (!args.empty())
         position.setFromFen(args[0]);
-    qm::CMoveList moves;
-    position.generateLegalMoves(moves);
-    for (const qm::CMove& m : moves)
+    for (const qm::CMove& m : position.allLegalMoves())
         std::printf("%s %s\n", qm::writeSan(position, m, true).c_str(), qm::writeCoordinate(m).c_str());
     return 0;
 }
