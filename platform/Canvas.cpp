@@ -225,6 +225,11 @@ int utf8Length(std::string_view text)
     return n;
 }
 
+std::unique_ptr<CCanvas> CCanvas::createCompatible(int width, int height) const
+{
+    return std::make_unique<CMemoryCanvas>(width, height);
+}
+
 CMemoryCanvas::CMemoryCanvas(int width, int height, Rgb fill)
     : CCanvas(PixelView{})
     , m_bitmap(width, height, fill)

@@ -17,6 +17,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Geometry.h"
 
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -110,6 +111,10 @@ public:
 
     // A copy of the whole surface.
     CBitmap snapshot() const;
+
+    // A new white canvas of the given size that draws text as this one does,
+    // for drawing off-screen and copying in one step.
+    virtual std::unique_ptr<CCanvas> createCompatible(int width, int height) const;
 
 protected:
     explicit CCanvas(PixelView target)

@@ -65,6 +65,11 @@ void CQtCanvas::drawText(const Rect& box, std::string_view text, int align)
         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
+std::unique_ptr<CCanvas> CQtCanvas::createCompatible(int width, int height) const
+{
+    return std::make_unique<CQtCanvas>(width, height);
+}
+
 Size CQtCanvas::textSize(std::string_view text)
 {
     const QFontMetrics metrics(qfontOf(font()));

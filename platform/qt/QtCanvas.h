@@ -14,6 +14,7 @@ public:
 
     void drawText(const Rect& box, std::string_view text, int align = AlignLeft | AlignTop) override;
     Size textSize(std::string_view text) override;
+    std::unique_ptr<CCanvas> createCompatible(int width, int height) const override;
 
     // Resizes the surface (contents are lost, refilled with `fill`).
     void resize(int width, int height, Rgb fill = RgbWhite);
