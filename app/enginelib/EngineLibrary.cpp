@@ -18,8 +18,21 @@ bool CEngineLibrary::load()
         return true;
     LoadFailure failure;
     std::string tried;
-    if (loadEngineNamed(*m_loader, m_folder.string(), m_app.general.engineName, m_plugin, failure, tried)
-        != LoadResult::Loaded) {
+    LoadResult result
+        = loadEngineNamed(*m_loader, m_folder.string(), m_app.general.engineName, m_plugin, failure, tried);
+    // A library that loads but lacks an export is not an engine: it is not
+    // used, without a message; the default engine stands in for it, and
+    // when that one is no engine either, the program is a board for two.
+    const std::string fallback = (m_folder / DefaultEngineFile).string();
+    if (result == LoadResult::MissingExport && tried != fallback) {
+        tried = fallback;
+        result = loadEnginePlugin(*m_loader, fallback, m_plugin, failure);
+    }
+    if (result == LoadResult::MissingExport) {
+        m_plugin.reset();
+        return true;
+    }
+    if (result != LoadResult::Loaded) {
         m_dialogs.messageBox(loadFailureMessage(tried, failure.error), ProgramTitle, Buttons::Ok, BoxIcon::Error);
         return false;
     }

@@ -21,8 +21,10 @@ public:
         CAppState& app, IWindowHost& window, IDialogs& dialogs, IDynamicLoader* loader, std::filesystem::path folder);
 
     // Loads the engine named in the settings, else the default engine; the
-    // engine's name goes to the application state and the window title. On
-    // failure shows why and returns false: the program ends.
+    // engine's name goes to the application state and the window title. A
+    // library missing an export is not used, without a message: the default
+    // engine is loaded instead, or none (load() succeeds, no plugin). On any
+    // other failure shows why and returns false: the program ends.
     bool load();
     // The loaded engine; null before load() or without a loader.
     CEnginePlugin* plugin() { return m_plugin.get(); }

@@ -2,11 +2,16 @@
 // protocol for an engine process. The command line of the process is the
 // first line of a text file beside this library with the same name and the
 // extension ".uci"; further lines are UCI commands sent once after the
-// handshake (for example "setoption name UCI_Elo value 2000").
+// handshake (for example "setoption name UCI_Elo value 2000"). Comment lines
+// "# id name NAME" and "# option name ..." hold what the engine said of
+// itself when "qmtool engine add-uci" checked it: the name is reported from
+// there, so listing engines never starts a process (without that line the
+// name is the file's).
 //
 // A process that dies or stops answering never hangs a caller: searches
 // end with what the engine reported so far, a stopped search that brings
-// no "bestmove" within a second has its process killed.
+// no "bestmove" within two seconds has its process (and its process group)
+// killed; the next search starts it again.
 //
 // The book of SetBook is handed on through the engine's own options: its
 // book-file option ("Book File", "BookFile", ...) and "OwnBook", before the
@@ -34,7 +39,7 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr milliseconds HandshakeTimeout{10000};
-constexpr milliseconds StopGrace{1000}; // after "stop", for "bestmove"
+constexpr milliseconds StopGrace{2000}; // after "stop", for "bestmove"
 constexpr milliseconds BudgetGrace{2000}; // beyond the time given, before "stop"
 
 struct Bridge {
@@ -85,6 +90,8 @@ std::int64_t nowMs()
     return std::chrono::duration_cast<milliseconds>(Clock::now().time_since_epoch()).count();
 }
 
+void noteOption(Bridge& b, const std::string& line);
+
 void readConfig(Bridge& b)
 {
     if (b.configRead)
@@ -102,6 +109,10 @@ void readConfig(Bridge& b)
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        if (line.rfind("# id name ", 0) == 0)
+            b.name = line.substr(10);
+        else if (line.rfind("# option name ", 0) == 0)
+            noteOption(b, line.substr(2));
         if (line.empty() || line[0] == '#')
             continue;
         if (first)
@@ -118,9 +129,14 @@ std::string lowercase(std::string text)
     return text;
 }
 
-// Notes the book options among the engine's "option name NAME type TYPE".
+// Notes the book and hash options among the engine's "option name NAME
+// type TYPE".
 void noteOption(Bridge& b, const std::string& line)
 {
+    if (line.rfind("option name Hash ", 0) == 0) {
+        b.hashOption = true;
+        return;
+    }
     const std::size_t typeAt = line.find(" type ", 12);
     if (typeAt == std::string::npos)
         return;
@@ -173,38 +189,29 @@ std::string fileStem(const std::string& path)
 }
 
 // Starts the process and runs the handshake; false (process gone) on failure.
-bool startProcess(Bridge& b, bool forName)
+bool startProcess(Bridge& b)
 {
     readConfig(b);
     if (b.command.empty() || !b.process.start(b.command))
         return false;
-    b.process.send("uci");
     auto deadline = Clock::now() + HandshakeTimeout;
+    uci::Identity identity;
+    if (uci::handshake(b.process, deadline, identity) != uci::Handshake::Done) {
+        b.process.kill();
+        return false;
+    }
+    if (!identity.name.empty())
+        b.name = identity.name;
+    for (const std::string& option : identity.options)
+        noteOption(b, option);
     std::string line;
     bool ok = false;
-    while (b.process.readLine(line, deadline) == uci::Process::Read::Line) {
-        if (line.rfind("id name ", 0) == 0)
-            b.name = line.substr(8);
-        else if (line.rfind("option name Hash ", 0) == 0)
-            b.hashOption = true;
-        else if (line.rfind("option name ", 0) == 0)
-            noteOption(b, line);
-        else if (line == "uciok") {
-            ok = true;
-            break;
-        }
-    }
-    if (!ok || forName) {
-        b.process.stop(milliseconds(500));
-        return ok;
-    }
     for (const std::string& command : b.setup)
         b.process.send(command);
     if (b.hashOption && b.hashKilobytes > 0)
         b.process.send("setoption name Hash value " + std::to_string(std::max(1, b.hashKilobytes / 1024)));
     b.bookSent.clear(); // a new process has its own settings
     b.process.send("isready");
-    ok = false;
     while (b.process.readLine(line, deadline) == uci::Process::Read::Line)
         if (line == "readyok") {
             ok = true;
@@ -274,7 +281,7 @@ QM_ENGINE_EXPORT void StartEngine(int hashKilobytes, const QmEngineCallbacks* ca
     b.callbacks = callbacks;
     b.hashKilobytes = hashKilobytes;
     if (!b.ready)
-        b.ready = startProcess(b, false);
+        b.ready = startProcess(b);
 }
 
 QM_ENGINE_EXPORT void ExitEngine()
@@ -293,7 +300,7 @@ QM_ENGINE_EXPORT void StartAnalyse(int ponder)
     if (!b.ready || !b.process.running()) {
         // The engine died since the last search: one fresh start.
         b.process.kill();
-        b.ready = startProcess(b, false);
+        b.ready = startProcess(b);
         if (!b.ready)
             return;
     }
@@ -449,13 +456,11 @@ QM_ENGINE_EXPORT void SetTimeControl(int, int)
 
 QM_ENGINE_EXPORT const char* GetEngineName()
 {
+    // The name stored when the engine was added: no process is started.
     Bridge& b = bridge();
-    if (b.name.empty() && !b.process.running())
-        startProcess(b, true);
-    if (b.name.empty()) {
-        readConfig(b);
+    readConfig(b);
+    if (b.name.empty())
         b.name = fileStem(b.libraryPath);
-    }
     return b.name.c_str();
 }
 

@@ -58,12 +58,18 @@ bool Process::start(const std::vector<std::string>& argv)
     posix_spawn_file_actions_adddup2(&actions, sv[1], 0);
     posix_spawn_file_actions_adddup2(&actions, sv[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // A group of its own: ending the engine ends whatever it started.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = -1;
-    int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    int rc = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(sv[1]);
     if (rc != 0) {
@@ -147,12 +153,15 @@ void Process::reap(std::chrono::milliseconds grace)
         if (r == m_pid || (r < 0 && errno != EINTR))
             break;
         if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(-m_pid, SIGKILL);
             ::kill(m_pid, SIGKILL);
             while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) { }
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    // Whatever the engine started and left behind goes with it.
+    ::kill(-m_pid, SIGKILL);
     m_pid = -1;
 }
 
@@ -170,6 +179,30 @@ void Process::stop(std::chrono::milliseconds grace)
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+}
+
+Handshake handshake(Process& process, std::chrono::steady_clock::time_point deadline, Identity& identity)
+{
+    identity = Identity{};
+    if (!process.send("uci"))
+        return Handshake::Ended;
+    std::string line;
+    for (;;) {
+        switch (process.readLine(line, deadline)) {
+        case Process::Read::Timeout:
+            return Handshake::TimedOut;
+        case Process::Read::Closed:
+            return Handshake::Ended;
+        case Process::Read::Line:
+            break;
+        }
+        if (line.rfind("id name ", 0) == 0)
+            identity.name = line.substr(8);
+        else if (line.rfind("option name ", 0) == 0)
+            identity.options.push_back(line);
+        else if (line == "uciok")
+            return Handshake::Done;
+    }
 }
 
 void Process::kill()

@@ -1,7 +1,9 @@
 #pragma once
-// A UCI engine process: started from a command line, spoken to line by
-// line over a socket pair (so that writing to a dead engine gives an error
-// instead of SIGPIPE), read by a thread of its own.
+// A UCI engine process: started from a command line in a process group of
+// its own, spoken to line by line over a socket pair (so that writing to a
+// dead engine gives an error instead of SIGPIPE), read by a thread of its
+// own. Ending it ends the whole group, so the children of a wrapper script
+// do not outlive the engine.
 
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +19,18 @@ namespace uci {
 // Splits a command line into words; double quotes group words, a backslash
 // escapes the next character.
 std::vector<std::string> splitCommandLine(const std::string& line);
+
+class Process;
+
+// What an engine says of itself in the UCI handshake.
+struct Identity {
+    std::string name; // "id name", "" when not given
+    std::vector<std::string> options; // its "option name ..." lines as written
+};
+
+enum class Handshake { Done, Ended, TimedOut };
+// Sends "uci" and reads up to "uciok", at most until the deadline.
+Handshake handshake(Process& process, std::chrono::steady_clock::time_point deadline, Identity& identity);
 
 class Process {
 public:

@@ -127,7 +127,7 @@ TEST_F(BridgeFolder, EngineThatDiesMidSearch)
               "12 pv e2e4 e7e5'; exit 0;;\n"
               "  esac\ndone\n");
     ASSERT_TRUE(host);
-    EXPECT_EQ(host->plugin().engineName(), "Scripted UCI");
+    EXPECT_EQ(host->plugin().engineName(), "Dying") << "no name stored: the file's";
     host->start(1024);
     host->exports().setPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     host->exports().setLevel(1, 5, 0, 99);
@@ -295,4 +295,40 @@ TEST_F(BridgeFolder, TheEnginesBookThroughItsOptions)
             {"", 0, "setoption name OwnBook value false\n"},
         });
     run("NoBook", std::string(Handshake) + answers, {{"/books/main.bin", 1, ""}}); // no such options: nothing sent
+}
+
+TEST_F(BridgeFolder, TheStoredNameNeedsNoProcess)
+{
+    const fs::path marker = m_dir / "started";
+    auto host = bridge("Stored", "", "touch " + marker.string() + "\n" + Handshake + "  esac\ndone\n",
+        "# id name Stored Engine 2.0\n# option name Hash type spin default 16 min 1 max 64\n");
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host->plugin().engineName(), "Stored Engine 2.0");
+    EXPECT_FALSE(fs::exists(marker)) << "naming the engine started its process";
+    host->start(1024);
+    EXPECT_TRUE(fs::exists(marker));
+    host->exit();
+}
+
+TEST_F(BridgeFolder, TheEnginesChildrenEndWithIt)
+{
+    // A wrapper script whose engine runs as its child.
+    const fs::path pidFile = m_dir / "child";
+    auto host = bridge("Wrapper", "",
+        "sleep 300 &\necho $! > " + pidFile.string() + "\n" + Handshake + "    quit) exit 0;;\n  esac\ndone\n");
+    ASSERT_TRUE(host);
+    host->start(1024);
+    std::ifstream in(pidFile);
+    pid_t child = 0;
+    ASSERT_TRUE(in >> child);
+    host->exit();
+    auto alive = [](pid_t pid) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string number, name, state;
+        return stat >> number >> name >> state && state != "Z";
+    };
+    const Clock::time_point start = Clock::now();
+    while (alive(child) && msSince(start) < 2000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(alive(child)) << "the wrapper's child outlived the engine";
 }

@@ -1,6 +1,6 @@
 // qmtool engine list | search | add-uci, and qmtool match: the engine
 // plug-ins in the program folder, driven through the plug-in interface.
-// qmtool-libs: qm_engine_plugin qm_engine_book qm_rules qm_game
+// qmtool-libs: qm_engine_plugin qm_engine_book qm_rules qm_game qm_uci
 #include "CoordinateMove.h"
 #include "Registry.h"
 
@@ -8,6 +8,7 @@
 #include "engine/EngineLoader.h"
 #include "engine/OpeningBook.h"
 #include "engine/PolyglotBook.h"
+#include "engines/uci/UciProcess.h"
 #include "game/Game.h"
 #include "game/GameNode.h"
 #include "rules/GameEnd.h"
@@ -31,7 +32,9 @@ namespace qmtool {
 
 namespace {
 
-const char* const SearchUsage = "engine search [--engine NAME] [--depth D | --movetime MS] [FEN]";
+const char* const SearchUsage = "engine search [--engine NAME] [--depth D | --movetime MS] [--timeout SECONDS] [FEN]";
+// How long a search without a move time may run before it is stopped.
+constexpr long long DefaultTimeoutSeconds = 60;
 const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // The folder of the running executable: engines are found there.
@@ -126,6 +129,7 @@ int engineAddUci(const Args& args)
     }
     if (i >= args.size())
         return usageError(AddUciUsage, "COMMAND is missing");
+    const std::size_t commandStart = i;
     std::string command;
     for (; i < args.size(); ++i) {
         std::string word;
@@ -138,6 +142,38 @@ int engineAddUci(const Args& args)
         }
         command += (command.empty() ? "" : " ") + word;
     }
+
+    // The engine must answer the UCI handshake before anything is written;
+    // what it says of itself is stored, so that listing engines never has
+    // to start it.
+    std::vector<std::string> argv(args.begin() + std::ptrdiff_t(commandStart), args.end());
+    uci::Identity identity;
+    {
+        uci::Process process;
+        if (!process.start(argv)) {
+            std::fprintf(stderr, "qmtool: cannot start %s\n", argv[0].c_str());
+            return 1;
+        }
+        const uci::Handshake h
+            = uci::handshake(process, std::chrono::steady_clock::now() + std::chrono::seconds(10), identity);
+        process.stop(std::chrono::milliseconds(500));
+        if (h == uci::Handshake::Ended) {
+            std::fprintf(
+                stderr, "qmtool: %s ended before it completed the UCI handshake (no uciok)\n", argv[0].c_str());
+            return 1;
+        }
+        if (h == uci::Handshake::TimedOut) {
+            std::fprintf(
+                stderr, "qmtool: %s did not complete the UCI handshake within 10 s (no uciok)\n", argv[0].c_str());
+            return 1;
+        }
+    }
+    std::string stored;
+    if (!identity.name.empty() && identity.name.find_first_of("\r\n") == std::string::npos)
+        stored += "# id name " + identity.name + "\n";
+    for (const std::string& option : identity.options)
+        if (option.find_first_of("\r\n") == std::string::npos)
+            stored += "# " + option + "\n";
 
     const std::filesystem::path folder = programFolder();
     const std::filesystem::path library = folder / (name + ".qme");
@@ -153,7 +189,7 @@ int engineAddUci(const Args& args)
         std::fprintf(stderr, "qmtool: %s exists and is not a UCI bridge; choose another NAME\n", library.c_str());
         return 1;
     }
-    if (!writeFileAtomically(config, command + "\n" + setup, false, {})
+    if (!writeFileAtomically(config, command + "\n" + stored + setup, false, {})
         || !writeFileAtomically(library, "", true, bridge)) {
         std::fprintf(stderr, "qmtool: cannot write %s\n", library.c_str());
         return 1;
@@ -172,15 +208,17 @@ int engineAddUci(const Args& args)
 int engineSearch(const Args& args)
 {
     std::string name, fen;
-    long long depth = 0, movetime = 0;
+    long long depth = 0, movetime = 0, timeout = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--engine" || a == "--depth" || a == "--movetime") {
+        if (a == "--engine" || a == "--depth" || a == "--movetime" || a == "--timeout") {
             if (i + 1 >= args.size())
                 return usageError(SearchUsage, a + " needs a value");
             const std::string& v = args[++i];
             if (a == "--engine")
                 name = v;
+            else if (a == "--timeout" && !parseInt(v, 1, 86400, timeout))
+                return usageError(SearchUsage, "--timeout must be 1..86400 seconds");
             else if (a == "--depth" && !parseInt(v, 1, 99, depth))
                 return usageError(SearchUsage, "--depth must be 1..99");
             else if (a == "--movetime" && !parseInt(v, 1, 86400000, movetime))
@@ -195,6 +233,18 @@ int engineSearch(const Args& args)
         return usageError(SearchUsage, "give --depth or --movetime, not both");
     if (!depth && !movetime)
         movetime = 1000;
+    // The search is stopped at the move time or the timeout, whichever
+    // comes first; an engine that does not answer the stop is ended by the
+    // bridge within two seconds.
+    long long limitMs = timeout ? timeout * 1000 : movetime ? movetime : DefaultTimeoutSeconds * 1000;
+    if (movetime)
+        limitMs = std::min(limitMs, movetime);
+    qm::CPosition position;
+    position.setFromFen(fen.empty() ? StartFen : fen);
+    if (!fen.empty() && !position.isValidSetup()) {
+        std::fprintf(stderr, "qmtool: not a legal position: %s\n", fen.c_str());
+        return 1;
+    }
 
     qm::CSystemLoader loader;
     std::unique_ptr<qm::CEnginePlugin> plugin = loadByUserName(loader, name);
@@ -218,13 +268,14 @@ int engineSearch(const Args& args)
     std::condition_variable done;
     bool finished = false;
     std::thread timer;
-    if (movetime) {
-        timer = std::thread([&] {
-            std::unique_lock<std::mutex> lock(mutex);
-            if (!done.wait_for(lock, std::chrono::milliseconds(movetime), [&] { return finished; }))
-                host.stop();
-        });
-    }
+    bool stopped = false;
+    timer = std::thread([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!done.wait_for(lock, std::chrono::milliseconds(limitMs), [&] { return finished; })) {
+            stopped = true;
+            host.stop();
+        }
+    });
     qm::CSearchReport report = host.think(false);
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -235,6 +286,11 @@ int engineSearch(const Args& args)
         timer.join();
     host.exit();
     std::string best = report.bestMove();
+    if (best.empty() && position.countLegalMoves() > 0) {
+        std::fprintf(stderr, "qmtool: the engine gave no move (%s)\n",
+            stopped && !movetime ? "stopped at the timeout" : "it did not start, or ended");
+        return 1;
+    }
     std::printf("bestmove %s\n", best.empty() ? "(none)" : best.c_str());
     return 0;
 }
