@@ -128,11 +128,12 @@ void CSearchInfo::convertPv(std::string_view text, char verdict)
             break;
         std::string piece;
         const bool black = (ply & 1) != 0;
-        char number[16];
-        if (made == 0)
-            std::snprintf(number, sizeof number, black ? "%d.." : "%d.", (ply + 2) / 2);
-        else
-            std::snprintf(number, sizeof number, black ? "" : "%d.", (ply + 2) / 2);
+        // A black move carries its number only when it opens the line.
+        char number[16] = "";
+        if (!black)
+            std::snprintf(number, sizeof number, "%d.", (ply + 2) / 2);
+        else if (made == 0)
+            std::snprintf(number, sizeof number, "%d..", (ply + 2) / 2);
         if (made > 0)
             piece += ' ';
         piece += number;
