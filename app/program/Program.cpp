@@ -32,11 +32,14 @@ void CProgram::windowCreated(IWindowHost& window)
     m_sound = std::make_unique<CSoundLink>(m_app, m_platform.sound(), m_platform.resourceFolder() / "announce");
     m_gameMoves = std::make_unique<CGameMovesDialogs>(m_dialogs, m_app.settings(), *this, commands());
     m_levels = std::make_unique<CLevelsDialog>(m_app, m_dialogs, commands(), *this);
+    m_dgt
+        = std::make_unique<CDgtLink>(m_app, window, m_dialogs, m_platform.clock(), m_platform.makeSerialPort(), *this);
 }
 
 void CProgram::gameChanged()
 {
-    // A glyph or a line changed: the move list of the status area shows it.
+    // A glyph or a line changed (the move list of the status area shows it),
+    // or the DGT board's clock.
     if (IWindowHost* window = m_frame.window())
         window->invalidateAll(false);
 }

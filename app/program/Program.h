@@ -10,6 +10,7 @@
 // docs/ARCHITECTURE.md, "How a feature joins the program".
 
 #include "app/boardlink/BoardLink.h"
+#include "app/dgt/DgtLink.h"
 #include "app/enginelib/EngineLibrary.h"
 #include "app/flow/GameFlow.h"
 #include "app/flow/LineDialogForms.h"
@@ -31,7 +32,8 @@ class CProgram final : public IShellHost,
                        public IGameFlowHost,
                        public IBoardClient,
                        public IGameMovesHost,
-                       public ILevelsHost {
+                       public ILevelsHost,
+                       public IDgtLinkHost {
 public:
     // `app` and `platform` outlive the program.
     CProgram(CAppState& app, IShellPlatform& platform);
@@ -52,6 +54,7 @@ public:
     CSoundLink& sound() { return *m_sound; }
     CGameMovesDialogs& gameMoves() { return *m_gameMoves; }
     CLevelsDialog& levels() { return *m_levels; }
+    CDgtLink& dgt() { return *m_dgt; }
     bool hasWindow() const { return m_flow != nullptr; }
 
     // The current game as PGN text, and the position shown.
@@ -73,6 +76,9 @@ public:
     void drawToolButton(int id, CCanvas& c, bool pressed) override { m_board->drawToolButton(id, c, pressed); }
     void animationStep() override { m_board->animationStep(); }
     void replayStep() override { m_flow->replayTick(); }
+    void startDgt() override { m_dgt->open(); }
+    void pollDgt() override { m_dgt->poll(); }
+    void closeDgt() override { m_dgt->close(); }
     bool animationRunning() const override { return m_board && m_board->view().animating(); }
     // Also IBoardClient's.
     bool replayRunning() const override { return m_flow && m_flow->replayRunning(); }
@@ -112,6 +118,15 @@ public:
     // ---- ILevelsHost ----
     void levelChanged(bool changed) override;
 
+    // ---- IDgtLinkHost ----
+    const CPosition& dgtPosition() override { return m_flow->position(); }
+    void boardMove(CMove move) override { m_flow->onUserMove(move, false); }
+    void dgtCommand(int id) override { m_frame.onCommand(id); }
+    void enterPositionEditor() override { m_frame.onCommand(cmd::SetupBoard); }
+    void dgtClockChanged() override { gameChanged(); }
+    // The DGT port setting changed (the options): the board starts on the new port or closes.
+    void dgtPortChanged() { m_dgt->open(); }
+
 private:
     CAppState& m_app;
     IShellPlatform& m_platform;
@@ -128,6 +143,7 @@ private:
     std::unique_ptr<CSoundLink> m_sound;
     std::unique_ptr<CGameMovesDialogs> m_gameMoves;
     std::unique_ptr<CLevelsDialog> m_levels;
+    std::unique_ptr<CDgtLink> m_dgt;
 };
 
 } // namespace qm

@@ -125,6 +125,21 @@ std::string CProgramScriptTarget::level()
     return levelText(levelFromSettings(m_program.app().level));
 }
 
+std::string CProgramScriptTarget::dgt()
+{
+    return m_program.hasWindow() ? m_program.dgt().stateText() : std::string("dgt off");
+}
+
+std::string CProgramScriptTarget::dgtEvents()
+{
+    if (!m_program.hasWindow())
+        return {};
+    std::string out;
+    for (const std::string& e : m_program.dgt().takeNotes())
+        out += (out.empty() ? "" : ", ") + e;
+    return out;
+}
+
 bool setGeneralSetting(CGeneralSettings& general, const std::string& name, const std::string& value, std::string& error)
 {
     CMemorySettings mem;
@@ -159,6 +174,9 @@ bool CProgramScriptTarget::setSetting(const std::string& name, const std::string
         a.layoutIndex = a.general.boardSize;
         m_frame.onSize(m_frame.window() ? m_frame.window()->clientSize() : Size{});
     }
+    // As the options dialog does: a changed port starts the board anew.
+    if ((name == "IDC_CBDGT" || name == "SerialPorts") && m_program.hasWindow())
+        m_program.dgtPortChanged();
     if (m_frame.window())
         m_frame.window()->invalidateAll(true);
     settle();

@@ -75,6 +75,8 @@ int main(int argc, char** argv)
 
     // 1. The application state.
     CAppState app(std::move(settings), screen);
+    if (!line.dgtPort.empty())
+        app.useDgtDeviceForRun(line.dgtPort);
 
     // 2. Single instance.
     CSingleInstance instance;

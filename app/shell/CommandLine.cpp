@@ -10,10 +10,13 @@ namespace qm {
 
 std::string usageText()
 {
-    return "usage: quillmarsh [--screen WxH] [--script FILE | --screenshot FILE] [FILE.pgn | FILE.obk]\n"
+    return "usage: quillmarsh [--screen WxH] [--script FILE | --screenshot FILE] [--dgt-port PATH]\n"
+           "                  [FILE.pgn | FILE.obk]\n"
            "  --screen WxH       the handheld screen to show, e.g. 240x320 or 480x640\n"
            "  --script FILE      run the program driven by the lines of FILE\n"
            "  --screenshot FILE  start, paint, write the screen as PNG to FILE and exit\n"
+           "  --dgt-port PATH    use the serial device PATH as the DGT board for this run\n"
+           "                     (the stored settings stay as they are)\n"
            "script lines:\n"
            "  tap X Y | drag X1 Y1 X2 Y2 | hold X Y   pen input at client pixels\n"
            "  key Left|Right|Up|Down|Enter|Ctrl+N|Ctrl+S|Ctrl+Q   command ID\n"
@@ -54,6 +57,9 @@ CCommandLine CCommandLine::parse(const std::vector<std::string>& args)
                 return line;
         } else if (a == "--screenshot") {
             if (!value(line.screenshotFile))
+                return line;
+        } else if (a == "--dgt-port") {
+            if (!value(line.dgtPort))
                 return line;
         } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
             line.error = "unknown option " + a;

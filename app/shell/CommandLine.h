@@ -14,6 +14,7 @@ struct CCommandLine {
     std::string scriptFile; // --script FILE
     std::string screenshotFile; // --screenshot FILE
     std::string document; // a file to open (".obk" or ".pgn")
+    std::string dgtPort; // --dgt-port PATH: the DGT board's device for this run
     bool help = false; // --help
     std::string error; // set when the line is not usable
 

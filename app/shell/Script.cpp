@@ -36,6 +36,7 @@ constexpr Verb Verbs[] = {
     {"screenshot", 0, 1, 1},
     {"print", 0, 1, 1},
     {"expect-fen", -1, 1, 99},
+    {"wait-for", -1, 2, 99},
     {"set", -1, 2, 99},
     {"choose", 1, 2, 99},
     {"quit", 0, 0, 0},
@@ -91,9 +92,11 @@ bool parseScript(std::istream& in, std::vector<CScriptLine>& lines, std::string&
             return fail("answer wants OK, Cancel, Yes, No, a control id, Queen, Rook, Bishop, Knight or at X Y, not \""
                 + line.rest + "\"");
         if (line.verb == "print" && line.args[0] != "fen" && line.args[0] != "pgn" && line.args[0] != "status"
-            && line.args[0] != "title" && line.args[0] != "popup" && line.args[0] != "sounds"
-            && line.args[0] != "level")
-            return fail("print wants fen, pgn, status, title, popup, sounds or level");
+            && line.args[0] != "title" && line.args[0] != "popup" && line.args[0] != "sounds" && line.args[0] != "level"
+            && line.args[0] != "dgt" && line.args[0] != "dgt-events")
+            return fail("print wants fen, pgn, status, title, popup, sounds, level, dgt or dgt-events");
+        if (line.verb == "wait-for" && (line.args[0] == "popup" || line.args[0] == "sounds"))
+            return fail("wait-for wants fen, pgn, status, title, level, dgt or dgt-events");
         if (line.verb == "wait" && line.numbers[0] > 600000)
             return fail("wait is limited to 600000 ms");
         lines.push_back(std::move(line));
@@ -114,6 +117,27 @@ bool readScriptFile(const std::string& file, std::vector<CScriptLine>& lines, st
     }
     return true;
 }
+
+namespace {
+
+// What "print WHAT" writes.
+std::string printed(IScriptTarget& target, const std::string& what)
+{
+    return what == "fen"       ? target.fen()
+        : what == "pgn"        ? target.pgn()
+        : what == "status"     ? target.status()
+        : what == "popup"      ? popupText(target.lastPopup())
+        : what == "sounds"     ? target.sounds()
+        : what == "level"      ? target.level()
+        : what == "dgt"        ? target.dgt()
+        : what == "dgt-events" ? target.dgtEvents()
+                               : target.title();
+}
+
+constexpr int WaitForStepMs = 50;
+constexpr int WaitForLimitMs = 15000;
+
+} // namespace
 
 std::string popupText(const Menu& menu)
 {
@@ -166,15 +190,7 @@ int runScript(const std::vector<CScriptLine>& lines, IScriptTarget& target, std:
                 return 2;
             }
         } else if (l.verb == "print") {
-            const std::string& what = l.args[0];
-            out << (what == "fen"      ? target.fen()
-                    : what == "pgn"    ? target.pgn()
-                    : what == "status" ? target.status()
-                    : what == "popup"  ? popupText(target.lastPopup())
-                    : what == "sounds" ? target.sounds()
-                    : what == "level"  ? target.level()
-                                       : target.title())
-                << "\n";
+            out << printed(target, l.args[0]) << "\n";
             out.flush();
         } else if (l.verb == "expect-fen") {
             const std::string actual = target.fen();
@@ -182,6 +198,26 @@ int runScript(const std::vector<CScriptLine>& lines, IScriptTarget& target, std:
                 err << "line " << l.number << ": position differs\n  expected: " << l.rest << "\n  actual:   " << actual
                     << "\n";
                 return 1;
+            }
+        } else if (l.verb == "wait-for") {
+            // The events are taken as they are printed: what arrived while
+            // waiting is gathered.
+            const std::string& what = l.args[0];
+            const bool gathered = what == "dgt-events";
+            std::string text = l.rest.substr(l.rest.find_first_of(" \t") + 1);
+            text = text.substr(text.find_first_not_of(" \t"));
+            std::string seen;
+            for (int waited = 0;; waited += WaitForStepMs) {
+                const std::string now = printed(target, what);
+                seen = !gathered ? now : seen.empty() || now.empty() ? seen + now : seen + ", " + now;
+                if (seen.find(text) != std::string::npos)
+                    break;
+                if (waited >= WaitForLimitMs || target.finished()) {
+                    err << "line " << l.number << ": print " << what << " did not show \"" << text << "\" within "
+                        << WaitForLimitMs / 1000 << " s: \"" << seen << "\"\n";
+                    return 1;
+                }
+                target.waitMs(WaitForStepMs);
             }
         } else if (l.verb == "set") {
             const std::string value = l.rest.substr(l.rest.find_first_of(" \t") + 1);

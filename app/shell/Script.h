@@ -20,13 +20,20 @@
 //                                             entry with blanks around it is found without them
 //   wait MS | wait-idle                       let time pass; wait until nothing animates or replays
 //   screenshot FILE                           PNG of the whole handheld screen
-//   print fen|pgn|status|title|popup|sounds|level
+//   print fen|pgn|status|title|popup|sounds|level|dgt|dgt-events
 //                                             to standard output (popup: the items of the last
 //                                             popup menu, "[x]" after a checked one; sounds: the
 //                                             clips and words played since the last print,
 //                                             "MOVE5 Pawn Efrom 2from Efrom 4to"; level: the
-//                                             level as the status line shows it, "Level 5min")
+//                                             level as the status line shows it, "Level 5min";
+//                                             dgt: the DGT link, "dgt on PATH, rotated 0, clock
+//                                             0:05:00 0:04:58, shown 05:00 04:58" or "dgt off";
+//                                             dgt-events: what the DGT board made the program do
+//                                             since the last print, "move e2e4, take back")
 //   expect-fen FEN                            fails (status 1) when the position differs
+//   wait-for WHAT TEXT                        waits until print WHAT (not popup or sounds) shows
+//                                             TEXT, up to 15 s, else fails (status 1); dgt-events
+//                                             gathers what arrives while waiting
 //   set NAME VALUE                            a general setting changed in memory
 //   quit                                      exits as the Exit command does
 // Empty lines and lines starting with '#' are skipped.
@@ -76,6 +83,10 @@ public:
     virtual std::string sounds() = 0;
     // The playing level's text ("Level 40/120,40/60,rest/30").
     virtual std::string level() = 0;
+    // The DGT link's state, and what the board made the program do since
+    // the last call.
+    virtual std::string dgt() = 0;
+    virtual std::string dgtEvents() = 0;
     // The last popup menu the program opened (empty when none was).
     virtual Menu lastPopup() = 0;
     virtual bool setSetting(const std::string& name, const std::string& value, std::string& error) = 0;
@@ -84,7 +95,7 @@ public:
     virtual bool finished() = 0;
 };
 
-// Runs the lines in order. Returns 0, or 1 when an expect-fen failed (both
+// Runs the lines in order. Returns 0, or 1 when an expect-fen or wait-for failed (both
 // FENs printed to err), or 2 when a line could not be carried out.
 // "New game | ... | Replay moves [x] | ...": a menu's items, separators left out.
 std::string popupText(const Menu& menu);

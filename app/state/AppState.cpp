@@ -28,10 +28,26 @@ void CAppState::readLevel()
     loadLevel(*m_settings, level);
 }
 
+void CAppState::useDgtDeviceForRun(const std::string& device)
+{
+    if (!m_dgtForRun) {
+        m_storedDgtPort = general.dgtPort;
+        m_storedSerialPorts = general.serialPorts;
+        m_dgtForRun = true;
+    }
+    general.dgtPort = 1;
+    general.serialPorts = "COM0:=" + device;
+}
+
 void CAppState::writeSettings()
 {
     general.boardSize = layoutIndex;
-    saveSettings(*m_settings, general);
+    CGeneralSettings stored = general;
+    if (m_dgtForRun) {
+        stored.dgtPort = m_storedDgtPort;
+        stored.serialPorts = m_storedSerialPorts;
+    }
+    saveSettings(*m_settings, stored);
 }
 
 } // namespace qm

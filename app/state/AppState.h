@@ -42,6 +42,10 @@ public:
     // For a run that must leave the stored settings alone.
     void setWriteSettingsAtExit(bool write) { m_writeAtExit = write; }
     bool writesSettingsAtExit() const { return m_writeAtExit; }
+    // For this run only (--dgt-port): the DGT board is on port "COM0:",
+    // mapped to `device`; the stored port and port map are written back as
+    // they were read.
+    void useDgtDeviceForRun(const std::string& device);
 
     // The position editor's and DGT board's working copy.
     CPosition editPosition;
@@ -75,6 +79,9 @@ public:
 private:
     std::unique_ptr<CSettings> m_settings;
     bool m_writeAtExit = true;
+    bool m_dgtForRun = false;
+    std::int32_t m_storedDgtPort = 0;
+    std::string m_storedSerialPorts;
 };
 
 // Marks a modal dialog or message box as open for its lifetime.

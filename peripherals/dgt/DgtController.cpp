@@ -63,6 +63,9 @@ void CDgtController::onDgtEvent(int code, std::string_view text)
         m_host.dgtStopTimer();
         m_host.dgtLinkLost();
         break;
+    case Overflow:
+        m_host.dgtOverflow();
+        break;
     case MessageText:
         m_lastMessage = text;
         break;

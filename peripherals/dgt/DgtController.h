@@ -38,6 +38,8 @@ public:
     virtual void dgtClockChanged(std::string_view /*white*/, std::string_view /*black*/) { }
     // The board has gone: its message is shown, polling stops.
     virtual void dgtLinkLost() { }
+    // The receive buffer filled up (once per open); reading waits until it drained.
+    virtual void dgtOverflow() { }
     // The poll timer, every 150 ms after the previous poll ended.
     virtual void dgtStartTimer() { }
     virtual void dgtStopTimer() { }

@@ -297,19 +297,22 @@ CDgtDecision decideDgtAction(
         }
         break;
     }
+    // While a box or dialog is open the game stays as it is: what it shows
+    // may still be in use when it closes.
     case StartingPosition:
-        if (!context.editorOpen)
+        if (!context.editorOpen && !context.modalOpen)
             d.action = DgtAction::NewGame;
         break;
     case WhiteMoveNow:
     case BlackMoveNow:
-        if (!context.analysisMode && position.sideToMove == (code == WhiteMoveNow ? White : Black)) {
+        if (!context.analysisMode && !context.modalOpen
+            && position.sideToMove == (code == WhiteMoveNow ? White : Black)) {
             d.action = DgtAction::MoveNow;
             d.side = code == WhiteMoveNow ? White : Black;
         }
         break;
     case SetupEntered:
-        if (!context.editorOpen)
+        if (!context.editorOpen && !context.modalOpen)
             d.action = DgtAction::EnterEditor;
         break;
     case NewPositionWhiteToMove:

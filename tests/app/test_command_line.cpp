@@ -15,7 +15,7 @@ TEST(CommandLine, ParsesOptionsAndOneDocument)
         std::vector<std::string> args;
         bool ok;
         std::optional<Size> screen;
-        std::string script, screenshot, document;
+        std::string script, screenshot, document, dgtPort = {};
     } cases[] = {
         {{}, true, std::nullopt, "", "", ""},
         {{"--screen", "320x240"}, true, Size{320, 240}, "", "", ""},
@@ -32,6 +32,8 @@ TEST(CommandLine, ParsesOptionsAndOneDocument)
         {{"--bogus"}, false, std::nullopt, "", "", ""},
         {{"a.pgn", "b.pgn"}, false, std::nullopt, "", "", ""},
         {{"--script", "a", "--screenshot", "b"}, false, std::nullopt, "", "", ""},
+        {{"--dgt-port", "/dev/pts/7", "g.pgn"}, true, std::nullopt, "", "", "g.pgn", "/dev/pts/7"},
+        {{"--dgt-port"}, false, std::nullopt, "", "", ""},
     };
     for (const auto& k : cases) {
         std::string joined;
@@ -45,6 +47,7 @@ TEST(CommandLine, ParsesOptionsAndOneDocument)
         EXPECT_EQ(line.scriptFile, k.script) << joined;
         EXPECT_EQ(line.screenshotFile, k.screenshot) << joined;
         EXPECT_EQ(line.document, k.document) << joined;
+        EXPECT_EQ(line.dgtPort, k.dgtPort) << joined;
     }
     EXPECT_TRUE(CCommandLine::parse({"--help"}).help);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 using namespace qm;
@@ -26,7 +27,9 @@ TEST(ScriptParse, RejectsBadLinesWithTheirNumber)
             "\"-5\""},
         {"choose 1028\n", "line 1: choose takes 2 or more argument(s)"},
         {"choose list Ask\n", "line 1: \"list\" is not a number"},
-        {"print board\n", "line 1: print wants fen, pgn, status, title, popup, sounds or level"},
+        {"print board\n", "line 1: print wants fen, pgn, status, title, popup, sounds, level, dgt or dgt-events"},
+        {"wait-for fen\n", "line 1: wait-for takes 2 or more argument(s)"},
+        {"wait-for sounds MOVE5\n", "line 1: wait-for wants fen, pgn, status, title, level, dgt or dgt-events"},
         {"wait\n", "line 1: wait takes 1 argument(s)"},
         {"wait 99999999999\n", "line 1: \"99999999999\" is not a number"},
         {"wait 700000\n", "line 1: wait is limited to 600000 ms"},
@@ -94,6 +97,18 @@ public:
     std::string title() override { return "Quillmarsh"; }
     std::string sounds() override { return "MOVE5"; }
     std::string level() override { return "Level 5min"; }
+    // The link goes off after three waits; events arrive one a call.
+    std::string dgt() override { return waits() >= 3 ? "dgt off" : "dgt on /dev/pts/9"; }
+    std::string dgtEvents() override
+    {
+        if (events.empty())
+            return {};
+        std::string e = events.front();
+        events.erase(events.begin());
+        return e;
+    }
+    std::vector<std::string> events;
+    long waits() const { return std::count(log.begin(), log.end(), "wait 50"); }
     bool setSetting(const std::string& n, const std::string& v, std::string& e) override
     {
         log.push_back("set " + n + "=" + v);
@@ -151,6 +166,17 @@ TEST(ScriptRun, AnswersCarryTheirChoicesAndThePopupPrints)
     EXPECT_EQ(out, "New game | Replay moves [x]\n");
 }
 
+TEST(ScriptRun, WaitForPollsUntilTheTextShows)
+{
+    Recorder r;
+    r.events = {"", "move e2e4", "", "take back", "new game"};
+    std::string out, err;
+    EXPECT_EQ(run("wait-for dgt-events e2e4, take back\nwait-for dgt dgt off\nprint dgt-events\n", r, out, err), 0)
+        << err;
+    EXPECT_EQ(r.waits(), 3);
+    EXPECT_EQ(out, "new game\n") << "what arrived after the text was found is left for the next print";
+}
+
 TEST(ScriptRun, FailuresStopWithTheirStatus)
 {
     const struct {
@@ -161,6 +187,7 @@ TEST(ScriptRun, FailuresStopWithTheirStatus)
         {"expect-fen 8/8/8/8/8/8/8/k6K w - - 0 1\ntap 1 1\n", 1, "actual:   8/8/8/8/8/8/8/K6k w - - 0 1"},
         {"screenshot bad.png\ntap 1 1\n", 2, "line 1: cannot write bad.png"},
         {"set NOPE 1\n", 2, "line 1: no general setting"},
+        {"wait-for fen 8/8/8/8/8/8/8/k6K\ntap 1 1\n", 1, "did not show \"8/8/8/8/8/8/8/k6K\" within 15 s"},
         {"quit\ntap 1 1\n", 2, "line 2: the program has already ended"},
     };
     for (const auto& k : cases) {

@@ -259,6 +259,13 @@ TEST(DgtActions, EachEventsAction)
             DgtAction::EditorNewPosition, nullptr, 0},
         {"new position without the editor", NewPositionWhiteToMove, after({}), Start, {}, DgtAction::None, nullptr, 0},
         {"a clock text", WhiteClockTimeChanged, after({}), Start, {}, DgtAction::ShowClock, nullptr, 0},
+        // A box or dialog open: the game it may be showing stays as it is.
+        {"no new game while a dialog is open", StartingPosition, after({"e2e4"}), Start, {true, false, false},
+            DgtAction::None, nullptr, 0},
+        {"no move now while a dialog is open", WhiteMoveNow, after({}), Start, {true, false, false}, DgtAction::None,
+            nullptr, 0},
+        {"no editor while a dialog is open", SetupEntered, after({}), NoKings, {true, false, false}, DgtAction::None,
+            nullptr, 0},
         {"a result", ResultWhiteWins, after({}), "8/8/8/3k4/4K3/8/8/8", {}, DgtAction::None, nullptr, 0},
     };
     for (const Case& c : cases) {
