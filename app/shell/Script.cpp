@@ -2,6 +2,7 @@
 
 #include "app/shell/ShellTables.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <istream>
@@ -95,8 +96,22 @@ bool parseScript(std::istream& in, std::vector<CScriptLine>& lines, std::string&
             && line.args[0] != "title" && line.args[0] != "popup" && line.args[0] != "sounds" && line.args[0] != "level"
             && line.args[0] != "dgt" && line.args[0] != "dgt-events")
             return fail("print wants fen, pgn, status, title, popup, sounds, level, dgt or dgt-events");
-        if (line.verb == "wait-for" && (line.args[0] == "popup" || line.args[0] == "sounds"))
-            return fail("wait-for wants fen, pgn, status, title, level, dgt or dgt-events");
+        if (line.verb == "wait-for") {
+            // An optional limit in seconds comes first.
+            if (int seconds = 0; toInt(line.args[0], seconds)) {
+                if (seconds < 1 || seconds > 600)
+                    return fail("wait-for waits 1 to 600 seconds");
+                line.numbers.push_back(seconds);
+                line.args.erase(line.args.begin());
+                line.rest = line.rest.substr(line.rest.find_first_of(" \t"));
+                line.rest = line.rest.substr(line.rest.find_first_not_of(" \t"));
+            }
+            static const std::string Kinds[] = {"fen", "pgn", "status", "title", "level", "dgt", "dgt-events"};
+            if (line.args.size() < 2)
+                return fail("wait-for takes [SECONDS] WHAT TEXT");
+            if (std::find(std::begin(Kinds), std::end(Kinds), line.args[0]) == std::end(Kinds))
+                return fail("wait-for wants fen, pgn, status, title, level, dgt or dgt-events");
+        }
         if (line.verb == "wait" && line.numbers[0] > 600000)
             return fail("wait is limited to 600000 ms");
         lines.push_back(std::move(line));
@@ -135,7 +150,7 @@ std::string printed(IScriptTarget& target, const std::string& what)
 }
 
 constexpr int WaitForStepMs = 50;
-constexpr int WaitForLimitMs = 15000;
+constexpr int WaitForDefaultSeconds = 15;
 
 } // namespace
 
@@ -206,15 +221,16 @@ int runScript(const std::vector<CScriptLine>& lines, IScriptTarget& target, std:
             const bool gathered = what == "dgt-events";
             std::string text = l.rest.substr(l.rest.find_first_of(" \t") + 1);
             text = text.substr(text.find_first_not_of(" \t"));
+            const int limitMs = 1000 * (l.numbers.empty() ? WaitForDefaultSeconds : l.numbers[0]);
             std::string seen;
             for (int waited = 0;; waited += WaitForStepMs) {
                 const std::string now = printed(target, what);
                 seen = !gathered ? now : seen.empty() || now.empty() ? seen + now : seen + ", " + now;
                 if (seen.find(text) != std::string::npos)
                     break;
-                if (waited >= WaitForLimitMs || target.finished()) {
+                if (waited >= limitMs || target.finished()) {
                     err << "line " << l.number << ": print " << what << " did not show \"" << text << "\" within "
-                        << WaitForLimitMs / 1000 << " s: \"" << seen << "\"\n";
+                        << limitMs / 1000 << " s: \"" << seen << "\"\n";
                     return 1;
                 }
                 target.waitMs(WaitForStepMs);

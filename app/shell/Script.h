@@ -31,9 +31,10 @@
 //                                             dgt-events: what the DGT board made the program do
 //                                             since the last print, "move e2e4, take back")
 //   expect-fen FEN                            fails (status 1) when the position differs
-//   wait-for WHAT TEXT                        waits until print WHAT (not popup or sounds) shows
-//                                             TEXT, up to 15 s, else fails (status 1); dgt-events
-//                                             gathers what arrives while waiting
+//   wait-for [SECONDS] WHAT TEXT              waits until print WHAT (not popup or sounds) shows
+//                                             TEXT, up to SECONDS (15 when not given, at most
+//                                             600), else fails (status 1); dgt-events gathers what
+//                                             arrives while waiting
 //   set NAME VALUE                            a general setting changed in memory
 //   quit                                      exits as the Exit command does
 // Empty lines and lines starting with '#' are skipped.

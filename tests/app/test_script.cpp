@@ -29,7 +29,10 @@ TEST(ScriptParse, RejectsBadLinesWithTheirNumber)
         {"choose list Ask\n", "line 1: \"list\" is not a number"},
         {"print board\n", "line 1: print wants fen, pgn, status, title, popup, sounds, level, dgt or dgt-events"},
         {"wait-for fen\n", "line 1: wait-for takes 2 or more argument(s)"},
+        {"wait-for 20 fen\n", "line 1: wait-for takes [SECONDS] WHAT TEXT"},
+        {"wait-for 0 fen 8/8\n", "line 1: wait-for waits 1 to 600 seconds"},
         {"wait-for sounds MOVE5\n", "line 1: wait-for wants fen, pgn, status, title, level, dgt or dgt-events"},
+        {"wait-for board x\n", "line 1: wait-for wants fen, pgn, status, title, level, dgt or dgt-events"},
         {"wait\n", "line 1: wait takes 1 argument(s)"},
         {"wait 99999999999\n", "line 1: \"99999999999\" is not a number"},
         {"wait 700000\n", "line 1: wait is limited to 600000 ms"},
@@ -188,6 +191,7 @@ TEST(ScriptRun, FailuresStopWithTheirStatus)
         {"screenshot bad.png\ntap 1 1\n", 2, "line 1: cannot write bad.png"},
         {"set NOPE 1\n", 2, "line 1: no general setting"},
         {"wait-for fen 8/8/8/8/8/8/8/k6K\ntap 1 1\n", 1, "did not show \"8/8/8/8/8/8/8/k6K\" within 15 s"},
+        {"wait-for 2 fen 8/8/8/8/8/8/8/k6K\ntap 1 1\n", 1, "did not show \"8/8/8/8/8/8/8/k6K\" within 2 s"},
         {"quit\ntap 1 1\n", 2, "line 2: the program has already ended"},
     };
     for (const auto& k : cases) {

@@ -47,15 +47,15 @@ wait_file() {   # file pattern [count]: waits up to 30 s for count lines matchin
     fail "no \"$2\" in $1"
 }
 
-start_sim() {   # name: a simulator fed from a fifo, its pty behind $work/dgt-port
+start_sim() {   # name: a simulator fed from a fifo on descriptor 3
     rm -f "$work/$1.fifo"
     mkfifo "$work/$1.fifo"
     "$qmtool" dgt-sim --seed 7 < "$work/$1.fifo" > "$work/$1.out" 2> "$work/$1.err" &
     sim_pid=$!
     exec 3> "$work/$1.fifo"
     wait_file "$work/$1.out" '^/dev/'
-    ln -sfn "$(head -n 1 "$work/$1.out")" "$work/dgt-port"
 }
+link_port() { ln -sfn "$(head -n 1 "$work/$1.out")" "$work/dgt-port"; }   # name: the port is its pty
 sim() { for c in "$@"; do echo "$c" >&3; sleep 0.3; done; }
 
 start="rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
@@ -68,6 +68,7 @@ nf3c5="rnbqkbnr/pp1ppppp/8/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2"
 d6="rnbqkbnr/pp2pppp/3p4/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 3"
 
 start_sim sim1
+link_port sim1
 {
     echo "set IDC_CBONECLICK 0"
     echo "wait-for dgt dgt on $work/dgt-port, rotated 0"
@@ -102,6 +103,7 @@ start_sim sim1
     echo "print fen"
     # Mid-game the simulator goes away.
     echo "wait-for fen $nf3c5"
+    echo "print fen"
     echo "wait-for dgt dgt off"
     echo "wait-for dgt-events not connected"
     echo "expect-fen $nf3c5"
@@ -111,7 +113,6 @@ start_sim sim1
     echo "expect-fen $d6"
     echo "print fen"
     # A new board on the port; the port chosen again.
-    echo "wait 1500"
     echo "set IDC_CBDGT 1"
     echo "wait-for dgt dgt on"
     echo "wait-for fen rnbqkbnr/pp2pppp/3p4/2p5/3PP3/5N2/PPP2PPP/RNBQKB1R b KQkq - 0 3"
@@ -136,14 +137,18 @@ wait_file "$work/prog.out" 'shown 05:00 04:30'
 sim "rotate" "move e2e4"
 wait_file "$work/prog.out" "^$e4"
 sim "move c7c5" "move g1f3"
-sleep 2
-kill "$sim_pid"
-exec 3>&-
-wait "$sim_pid" 2>/dev/null || true
-wait_file "$work/prog.out" "^$d6"
+# A second board waits on a pty of its own, still turned around (the
+# program keeps reading it so), set up as the game will stand after 2...d6
+# played on the screen; it takes the port's place as the first one ends.
+exec 4>&3
+first=$sim_pid
 start_sim sim2
-# The same board, still turned around (the program keeps reading it so).
 sim "rotate" "setup ${d6%% *}"
+wait_file "$work/prog.out" "^$nf3c5"
+kill "$first"
+exec 4>&-
+wait "$first" 2>/dev/null || true
+link_port sim2
 wait_file "$work/sim2.out" 'updates on'
 sim "move d2d4"
 wait "$prog_pid" || { cat "$work/prog.err" >&2; fail "the script failed"; }
