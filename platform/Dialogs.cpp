@@ -1,5 +1,6 @@
 #include "platform/Dialogs.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace qm {
@@ -107,7 +108,26 @@ bool FormDialog::choose(int id, std::string_view text)
     if (!c || !c->enabled)
         return false;
     using K = DialogControl::Kind;
+    if (c->editable && (c->kind == K::Field || c->kind == K::DropDown)) {
+        c->text = std::string(text);
+        if (c->kind == K::DropDown) {
+            const auto it = std::find(c->items.begin(), c->items.end(), text);
+            c->selected = it == c->items.end() ? -1 : int(it - c->items.begin());
+        }
+        if (events)
+            events->onChange(*this, id);
+        return true;
+    }
     switch (c->kind) {
+    case K::Table:
+        for (int row = 0; row < c->rowCount && events; ++row)
+            for (int column = 0; column < int(c->items.size()); ++column)
+                if (events->cellText(*this, id, row, column) == text) {
+                    c->selected = row;
+                    events->onChange(*this, id);
+                    return true;
+                }
+        return false;
     case K::List:
     case K::DropDown:
     case K::Radio: {
