@@ -7,7 +7,9 @@
 # is then both copied into the build and installed.
 include(GNUInstallDirs)
 set(QM_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/quillmarsh)
-set(QM_INSTALL_PLUGINDIR ${CMAKE_INSTALL_LIBDIR}/quillmarsh)
+# The plug-ins are the program's private files, not libraries for others:
+# lib/quillmarsh whatever the prefix (no multiarch folder under /usr).
+set(QM_INSTALL_PLUGINDIR lib/quillmarsh)
 # The desktop's name of the program: desktop entry, icon and AppStream id.
 set(QM_APP_ID com.brindlewick.Quillmarsh)
 

@@ -75,8 +75,11 @@ check_package() {
     cmp -s "$work/shot.png" "$work/build-shot.png" || fail "its screenshot differs from the build's"
     [ ! -e "$work/home/.local/share/applications/quillmarsh.desktop" ] \
         || fail "file types registered beside the installed desktop entry"
-    "${run[@]}" /usr/bin/qmtool perft 4 | grep -qw 197281 || fail "qmtool perft 4 does not count 197281"
-    "${run[@]}" /usr/bin/qmtool engine list | grep -q '^QuillEngine\.qme' || fail "qmtool engine list lacks QuillEngine"
+    local out
+    out=$("${run[@]}" /usr/bin/qmtool perft 4) || fail "qmtool perft 4 failed"
+    grep -qw 197281 <<< "$out" || fail "qmtool perft 4 does not count 197281: $out"
+    out=$("${run[@]}" /usr/bin/qmtool engine list) || fail "qmtool engine list failed"
+    grep -q '^QuillEngine\.qme' <<< "$out" || fail "qmtool engine list lacks QuillEngine: $out"
     desktop-file-validate /usr/share/applications/com.brindlewick.Quillmarsh.desktop || fail "desktop entry"
     appstreamcli validate --no-net /usr/share/metainfo/com.brindlewick.Quillmarsh.metainfo.xml >/dev/null \
         || fail "AppStream data"
