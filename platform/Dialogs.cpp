@@ -102,6 +102,14 @@ std::string FormDialog::shownHelpAnchor() const
     return p && !p->helpAnchor.empty() ? p->helpAnchor : helpAnchor;
 }
 
+void DialogControl::offer(std::vector<std::string> list, std::string shown)
+{
+    items = std::move(list);
+    text = std::move(shown);
+    const auto at = std::find(items.begin(), items.end(), text);
+    selected = at == items.end() ? -1 : int(at - items.begin());
+}
+
 bool FormDialog::choose(int id, std::string_view text)
 {
     DialogControl* c = control(id);

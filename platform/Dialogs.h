@@ -82,6 +82,19 @@ struct DialogControl {
     // drop-down's list then only offers texts to take.
     bool editable = false;
     int rowCount = 0; // Table: its rows, in and out
+
+    static DialogControl of(Kind kind, int id, std::string label, bool editable = false)
+    {
+        DialogControl c;
+        c.kind = kind;
+        c.id = id;
+        c.label = std::move(label);
+        c.editable = editable;
+        return c;
+    }
+    // An editable drop-down's list and text, with the item equal to the
+    // text chosen (none when no item is).
+    void offer(std::vector<std::string> list, std::string shown);
 };
 
 struct FormDialog;

@@ -37,12 +37,7 @@ public:
         f.helpAnchor = "GameDetails";
         f.events = this;
         const auto add = [&](K kind, int id, std::string label, bool editable) {
-            DialogControl c;
-            c.kind = kind;
-            c.id = id;
-            c.label = std::move(label);
-            c.editable = editable;
-            f.controls.push_back(std::move(c));
+            f.controls.push_back(DialogControl::of(kind, id, std::move(label), editable));
         };
         add(K::DropDown, White, "White:", true);
         add(K::DropDown, Black, "Black:", true);
@@ -106,15 +101,8 @@ private:
     {
         using namespace DetailsForm;
         const CGameDetails::Fields& f = m_details.fields();
-        const auto drop = [&](int id, const std::vector<std::string>& items, const std::string& text) {
-            DialogControl& c = *form.control(id);
-            c.items = items;
-            c.text = text;
-            const auto at = std::find(items.begin(), items.end(), text);
-            c.selected = at == items.end() ? -1 : int(at - items.begin());
-        };
-        drop(White, f.whiteItems, f.white);
-        drop(Black, f.blackItems, f.black);
+        form.control(White)->offer(f.whiteItems, f.white);
+        form.control(Black)->offer(f.blackItems, f.black);
         form.control(Event)->text = f.event;
         form.control(Site)->text = f.site;
         form.control(Date)->text = f.date;

@@ -1,6 +1,7 @@
 #include "app/databases/GamesDialogForm.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace qm {
 
@@ -10,11 +11,7 @@ using K = DialogControl::Kind;
 
 DialogControl control(K kind, int id, std::string label)
 {
-    DialogControl c;
-    c.kind = kind;
-    c.id = id;
-    c.label = std::move(label);
-    return c;
+    return DialogControl::of(kind, id, std::move(label));
 }
 
 DialogControl page(int id, std::string caption, std::string help)
@@ -26,16 +23,12 @@ DialogControl page(int id, std::string caption, std::string help)
 
 DialogControl field(int id, std::string label, bool editable = false)
 {
-    DialogControl c = control(K::Field, id, std::move(label));
-    c.editable = editable;
-    return c;
+    return DialogControl::of(K::Field, id, std::move(label), editable);
 }
 
 DialogControl editableDropDown(int id, std::string label)
 {
-    DialogControl c = control(K::DropDown, id, std::move(label));
-    c.editable = true;
-    return c;
+    return DialogControl::of(K::DropDown, id, std::move(label), true);
 }
 
 std::vector<std::string> texts(const std::vector<std::string_view>& values)
@@ -197,11 +190,7 @@ void CGamesDialogForm::showFind(FormDialog& form)
     const CGamesDialog::FindFields& find = m_pages.find();
     const CSearchFilter& c = find.criteria;
     const auto fill = [&](int id, const std::vector<std::string_view>& values, const std::string& text) {
-        DialogControl& drop = *form.control(id);
-        drop.items = texts(values);
-        drop.text = text;
-        const auto at = std::find(drop.items.begin(), drop.items.end(), text);
-        drop.selected = at == drop.items.end() ? -1 : int(at - drop.items.begin());
+        form.control(id)->offer(texts(values), text);
     };
     fill(FindWhite, find.whites, c.white);
     fill(FindBlack, find.blacks, c.black);
@@ -236,27 +225,21 @@ CSearchFilter CGamesDialogForm::enteredCriteria(const FormDialog& form) const
 
 void CGamesDialogForm::enter(FormDialog& form, int page)
 {
+    // Each page: what its becoming active does, then what it shows.
+    static constexpr struct {
+        void (CGamesDialog::*activated)();
+        void (CGamesDialogForm::*show)(FormDialog&);
+    } pages[] = {
+        {&CGamesDialog::gamesActivated, &CGamesDialogForm::showList},
+        {&CGamesDialog::infoActivated, &CGamesDialogForm::showInfo},
+        {&CGamesDialog::movesActivated, &CGamesDialogForm::showMoves},
+        {&CGamesDialog::findActivated, &CGamesDialogForm::showFind},
+    };
     m_page = page;
-    switch (page) {
-    case CGamesDialog::GamesPage:
-        m_pages.gamesActivated();
-        showList(form);
-        break;
-    case CGamesDialog::InfoPage:
-        m_pages.infoActivated();
-        showInfo(form);
-        break;
-    case CGamesDialog::MovesPage:
-        m_pages.movesActivated();
-        showMoves(form);
-        break;
-    case CGamesDialog::FindPage:
-        m_pages.findActivated();
-        showFind(form);
-        break;
-    default:
-        break;
-    }
+    if (page < 0 || page >= int(std::size(pages)))
+        return;
+    (m_pages.*pages[page].activated)();
+    (this->*pages[page].show)(form);
 }
 
 void CGamesDialogForm::leave(FormDialog& form, int page)

@@ -8,6 +8,7 @@
 #include "board/Commands.h"
 #include "game/Game.h"
 #include "rules/Notation.h"
+#include "tests/common/FileSizeLimit.h"
 
 #include <fstream>
 #include <sstream>
@@ -167,6 +168,20 @@ TEST_F(DatabaseLink, TheMovesPageTellsWhenTheFileChangedMeanwhile)
     // Nothing was loaded and nothing written over.
     EXPECT_EQ(program->flow().game().white(), "");
     EXPECT_EQ(readFile(file), std::string(TwoGames) + "\n");
+
+    // The file vanishes while the dialog is open: deleting says so and
+    // makes no file.
+    program->databases().openDatabase(file.string());
+    std::filesystem::remove(file);
+    DialogAnswer info = DialogAnswer::ofControl(GamesForm::Delete);
+    info.choices = {{GamesForm::InfoPage, "Info"}};
+    dialogs.pushAnswer(info);
+    dialogs.pushAnswer(Answer::Yes);
+    dialogs.pushAnswer(Answer::Ok);
+    dialogs.pushAnswer(Answer::Cancel);
+    window->command(cmd::LoadGame);
+    EXPECT_NE(messages().find("File not found " + file.string()), std::string::npos) << messages();
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST_F(DatabaseLink, ReplacesTheSelectedGameAfterTheQuestion)
@@ -184,6 +199,23 @@ TEST_F(DatabaseLink, ReplacesTheSelectedGameAfterTheQuestion)
         messages().find("Replace game 1 (Bergmann, A. - Lindqvist, B., Spring) by current game?"), std::string::npos);
     EXPECT_NE(readFile(file).find("2. Nf3"), std::string::npos);
     EXPECT_NE(readFile(file).find("Other, C."), std::string::npos);
+}
+
+TEST_F(DatabaseLink, AFullDiskWhileSavingIsToldAndTheFileKeepsItsGames)
+{
+    startProgram();
+    const auto file = database("two.pgn", TwoGames);
+    program->databases().openDatabase(file.string());
+    play({"e2e4", "e7e5"});
+    dialogs.pushAnswer(DialogAnswer::ofControl(SaveDialog::CurrentDatabase));
+    {
+        test::CFileSizeLimit full(std::string(TwoGames).size() + 10);
+        window->command(cmd::SaveGame);
+    }
+    EXPECT_NE(messages().find("The game was not saved"), std::string::npos);
+    EXPECT_EQ(readFile(file), TwoGames);
+    EXPECT_EQ(program->flow().plyCounter(), 3);
+    EXPECT_EQ(program->databases().database().entries().size(), 2u);
 }
 
 TEST_F(DatabaseLink, GameDetailsWritesTheFieldsBack)
