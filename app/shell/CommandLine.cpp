@@ -25,7 +25,8 @@ std::string usageText()
            "                     promotion piece, or a pen-up at a point of the promotion dialog\n"
            "  choose ID TEXT     the dialog the next answer closes gets TEXT chosen in list ID\n"
            "  wait MS | wait-idle | screenshot FILE | expect-fen FEN | set NAME VALUE | quit\n"
-           "  print fen|pgn|status|title|popup|sounds|level\n";
+           "  print fen|pgn|status|title|popup|sounds|level|database|dgt|dgt-events\n"
+           "  wait-for [SECONDS] fen|pgn|status|title|level|database|dgt|dgt-events TEXT\n";
 }
 
 CCommandLine CCommandLine::parse(const std::vector<std::string>& args)

@@ -40,6 +40,7 @@ constexpr Verb Verbs[] = {
     {"wait-for", -1, 2, 99},
     {"set", -1, 2, 99},
     {"choose", 1, 2, 99},
+    {"file", -1, 0, 99},
     {"quit", 0, 0, 0},
 };
 
@@ -94,8 +95,8 @@ bool parseScript(std::istream& in, std::vector<CScriptLine>& lines, std::string&
                 + line.rest + "\"");
         if (line.verb == "print" && line.args[0] != "fen" && line.args[0] != "pgn" && line.args[0] != "status"
             && line.args[0] != "title" && line.args[0] != "popup" && line.args[0] != "sounds" && line.args[0] != "level"
-            && line.args[0] != "dgt" && line.args[0] != "dgt-events")
-            return fail("print wants fen, pgn, status, title, popup, sounds, level, dgt or dgt-events");
+            && line.args[0] != "database" && line.args[0] != "dgt" && line.args[0] != "dgt-events")
+            return fail("print wants fen, pgn, status, title, popup, sounds, level, database, dgt or dgt-events");
         if (line.verb == "wait-for") {
             // An optional limit in seconds comes first.
             if (int seconds = 0; toInt(line.args[0], seconds)) {
@@ -106,11 +107,12 @@ bool parseScript(std::istream& in, std::vector<CScriptLine>& lines, std::string&
                 line.rest = line.rest.substr(line.rest.find_first_of(" \t"));
                 line.rest = line.rest.substr(line.rest.find_first_not_of(" \t"));
             }
-            static const std::string Kinds[] = {"fen", "pgn", "status", "title", "level", "dgt", "dgt-events"};
+            static const std::string Kinds[]
+                = {"fen", "pgn", "status", "title", "level", "database", "dgt", "dgt-events"};
             if (line.args.size() < 2)
                 return fail("wait-for takes [SECONDS] WHAT TEXT");
             if (std::find(std::begin(Kinds), std::end(Kinds), line.args[0]) == std::end(Kinds))
-                return fail("wait-for wants fen, pgn, status, title, level, dgt or dgt-events");
+                return fail("wait-for wants fen, pgn, status, title, level, database, dgt or dgt-events");
         }
         if (line.verb == "wait" && line.numbers[0] > 600000)
             return fail("wait is limited to 600000 ms");
@@ -144,6 +146,7 @@ std::string printed(IScriptTarget& target, const std::string& what)
         : what == "popup"      ? popupText(target.lastPopup())
         : what == "sounds"     ? target.sounds()
         : what == "level"      ? target.level()
+        : what == "database"   ? target.database()
         : what == "dgt"        ? target.dgt()
         : what == "dgt-events" ? target.dgtEvents()
                                : target.title();
@@ -242,6 +245,8 @@ int runScript(const std::vector<CScriptLine>& lines, IScriptTarget& target, std:
                 err << "line " << l.number << ": " << why << "\n";
                 return 2;
             }
+        } else if (l.verb == "file") {
+            target.fileAnswer(l.rest);
         } else if (l.verb == "quit") {
             target.quit();
         }

@@ -27,12 +27,14 @@ TEST(ScriptParse, RejectsBadLinesWithTheirNumber)
             "\"-5\""},
         {"choose 1028\n", "line 1: choose takes 2 or more argument(s)"},
         {"choose list Ask\n", "line 1: \"list\" is not a number"},
-        {"print board\n", "line 1: print wants fen, pgn, status, title, popup, sounds, level, dgt or dgt-events"},
+        {"print board\n",
+            "line 1: print wants fen, pgn, status, title, popup, sounds, level, database, dgt or dgt-events"},
         {"wait-for fen\n", "line 1: wait-for takes 2 or more argument(s)"},
         {"wait-for 20 fen\n", "line 1: wait-for takes [SECONDS] WHAT TEXT"},
         {"wait-for 0 fen 8/8\n", "line 1: wait-for waits 1 to 600 seconds"},
-        {"wait-for sounds MOVE5\n", "line 1: wait-for wants fen, pgn, status, title, level, dgt or dgt-events"},
-        {"wait-for board x\n", "line 1: wait-for wants fen, pgn, status, title, level, dgt or dgt-events"},
+        {"wait-for sounds MOVE5\n",
+            "line 1: wait-for wants fen, pgn, status, title, level, database, dgt or dgt-events"},
+        {"wait-for board x\n", "line 1: wait-for wants fen, pgn, status, title, level, database, dgt or dgt-events"},
         {"wait\n", "line 1: wait takes 1 argument(s)"},
         {"wait 99999999999\n", "line 1: \"99999999999\" is not a number"},
         {"wait 700000\n", "line 1: wait is limited to 600000 ms"},
@@ -100,6 +102,8 @@ public:
     std::string title() override { return "Quillmarsh"; }
     std::string sounds() override { return "MOVE5"; }
     std::string level() override { return "Level 5min"; }
+    std::string database() override { return "games.pgn: 2 games, 2 shown, game 1"; }
+    void fileAnswer(const std::string& path) override { log.push_back("file " + path); }
     // The link goes off after three waits; events arrive one a call.
     std::string dgt() override { return waits() >= 3 ? "dgt off" : "dgt on /dev/pts/9"; }
     std::string dgtEvents() override
@@ -146,13 +150,14 @@ TEST(ScriptRun, FeedsEveryLineInOrder)
     const int status = run(
         "tap 10 20\r\ndrag 1 2 3 4\nhold 5 6\nkey Ctrl+N\nanswer Yes\ncommand 40024\nwait 30\n"
         "wait-idle\nscreenshot a.png\nprint title\nprint level\nprint fen\nexpect-fen 8/8/8/8/8/8/8/K6k w - - 0 1\n"
-        "set IDC_CBENGINE Quill Engine 2\nquit\n",
+        "set IDC_CBENGINE Quill Engine 2\nfile my games/a.pgn\nfile\nprint database\nquit\n",
         r, out, err);
     EXPECT_EQ(status, 0) << err;
     EXPECT_EQ(r.log,
         (std::vector<std::string>{"tap 10 20", "drag 1 2 3 4", "hold 5 6", "key 5+ctrl", "answer Yes", "command 40024",
-            "wait 30", "wait-idle", "screenshot a.png", "set IDC_CBENGINE=Quill Engine 2", "quit"}));
-    EXPECT_EQ(out, "Quillmarsh\nLevel 5min\n8/8/8/8/8/8/8/K6k w - - 0 1\n");
+            "wait 30", "wait-idle", "screenshot a.png", "set IDC_CBENGINE=Quill Engine 2", "file my games/a.pgn",
+            "file ", "quit"}));
+    EXPECT_EQ(out, "Quillmarsh\nLevel 5min\n8/8/8/8/8/8/8/K6k w - - 0 1\ngames.pgn: 2 games, 2 shown, game 1\n");
 }
 
 TEST(ScriptRun, AnswersCarryTheirChoicesAndThePopupPrints)
