@@ -5,7 +5,7 @@
 # and gives the board's next full dump (every 3 s) time to put things
 # right. After each game the program prints its game, which must hold every
 # move the simulator made; the program's resident memory is sampled after
-# the first game and at the end.
+# the third game and at the end.
 #   bench/dgt-soak.sh MINUTES [BUILD_DIR]   (default build/test)
 # Prints games, moves, garbage bursts and the memory growth; exits non-zero
 # on a crash, a missing move or growth of 1 MB or more. A build without
@@ -99,12 +99,14 @@ while [ "$(date +%s)" -lt "$end" ] && [ "$games" -lt "$max_games" ]; do
         fail "game $games misses moves the simulator made"
     fi
     moves=$(( moves + ${#made[@]} ))
-    [ -z "$rss_first" ] && rss_first=$(rss_kb)
+    # The first games warm up what stays (fonts, caches, the move animation).
+    [ "$games" -eq 3 ] && rss_first=$(rss_kb)
 done
 rss_last=$(rss_kb)
+[ -n "$rss_first" ] || fail "fewer than three games were played"
 kill -0 "$prog_pid" || fail "the program crashed"
 growth=$(( rss_last - rss_first ))
 echo "dgt-soak: $minutes min, $games games, $moves moves, $bursts garbage bursts, all moves in the program's games"
-echo "dgt-soak: resident memory after game 1 ${rss_first} kB, at the end ${rss_last} kB, growth ${growth} kB"
+echo "dgt-soak: resident memory after game 3 ${rss_first} kB, at the end ${rss_last} kB, growth ${growth} kB"
 [ "$growth" -lt 1024 ] || fail "memory grew by ${growth} kB"
 rm -rf "$work"

@@ -40,7 +40,7 @@ void CDgtLink::open()
     if (dev.empty())
         return;
     if (m_controller.start(dev)) {
-        m_notes.push_back("connected");
+        note("connected");
         return;
     }
     notConnected();
@@ -93,6 +93,14 @@ std::string CDgtLink::stateText() const
     return text + whiteClockText() + " " + blackClockText() + ", shown " + clockText(shown.values, false);
 }
 
+void CDgtLink::note(std::string text)
+{
+    // Nobody may ever take them (a run without a script): the oldest go.
+    if (m_notes.size() >= MaxNotes)
+        m_notes.erase(m_notes.begin());
+    m_notes.push_back(std::move(text));
+}
+
 std::vector<std::string> CDgtLink::takeNotes()
 {
     return std::exchange(m_notes, {});
@@ -109,43 +117,43 @@ CDgtContext CDgtLink::dgtContext()
 
 void CDgtLink::dgtPlayMove(CMove move)
 {
-    m_notes.push_back("move " + writeCoordinate(move));
+    note("move " + writeCoordinate(move));
     m_host.boardMove(move);
 }
 
 void CDgtLink::dgtTakeBack()
 {
-    m_notes.push_back("take back");
+    note("take back");
     m_host.dgtCommand(cmd::TakeBack);
 }
 
 void CDgtLink::dgtNewGame()
 {
-    m_notes.push_back("new game");
+    note("new game");
     m_host.dgtCommand(cmd::NewGame);
 }
 
 void CDgtLink::dgtMoveNow()
 {
-    m_notes.push_back("move now");
+    note("move now");
     m_host.dgtCommand(cmd::MoveNow);
 }
 
 void CDgtLink::dgtEnterEditor()
 {
-    m_notes.push_back("setup board");
+    note("setup board");
     m_host.enterPositionEditor();
 }
 
 void CDgtLink::dgtEditorNewPosition(Colour side)
 {
-    m_notes.push_back(side == White ? "editor: white to move" : "editor: black to move");
+    note(side == White ? "editor: white to move" : "editor: black to move");
     m_host.editorNewPosition(side);
 }
 
 void CDgtLink::dgtClockChanged(std::string_view white, std::string_view black)
 {
-    m_notes.push_back("clock " + std::string(white) + " " + std::string(black));
+    note("clock " + std::string(white) + " " + std::string(black));
     m_host.dgtClockChanged();
 }
 
@@ -156,7 +164,7 @@ void CDgtLink::dgtLinkLost()
 
 void CDgtLink::dgtOverflow()
 {
-    m_notes.push_back("overflow");
+    note("overflow");
 }
 
 void CDgtLink::dgtStartTimer()
@@ -174,7 +182,7 @@ void CDgtLink::notConnected()
     // The setting falls back to "none": choosing the port again connects anew.
     m_controller.stop();
     m_app.general.dgtPort = 0;
-    m_notes.push_back("not connected");
+    note("not connected");
     m_dialogs.messageBox(CDgtController::NotConnected, ProgramTitle, Buttons::Ok, BoxIcon::None);
 }
 

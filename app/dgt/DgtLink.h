@@ -79,7 +79,7 @@ public:
     // What the board made the program do since the last call, one entry each
     // ("move e2e4", "take back", "new game", "move now", "setup board",
     // "editor: white to move", "clock 0:05:00 0:04:59", "overflow",
-    // "connected", "not connected"), for the script driver.
+    // "connected", "not connected"), for the script driver; the last 64.
     std::vector<std::string> takeNotes();
 
 private:
@@ -99,6 +99,9 @@ private:
     void dgtStopTimer() override;
 
     void notConnected();
+    void note(std::string text);
+
+    static constexpr std::size_t MaxNotes = 64;
 
     CAppState& m_app;
     IWindowHost& m_window;

@@ -37,6 +37,15 @@ private:
     std::map<std::string, std::variant<std::int32_t, double, std::string>> m_values;
 };
 
+// The texts one after the other, `separator` between them.
+std::string joined(const std::vector<std::string>& texts, const char* separator)
+{
+    std::string out;
+    for (const std::string& t : texts)
+        out += (out.empty() ? "" : separator) + t;
+    return out;
+}
+
 } // namespace
 
 void CProgramScriptTarget::tap(Point p)
@@ -112,12 +121,7 @@ std::string CProgramScriptTarget::title()
 
 std::string CProgramScriptTarget::sounds()
 {
-    if (!m_program.hasWindow())
-        return {};
-    std::string out;
-    for (const std::string& s : m_program.sound().takePlayed())
-        out += (out.empty() ? "" : " ") + s;
-    return out;
+    return m_program.hasWindow() ? joined(m_program.sound().takePlayed(), " ") : std::string();
 }
 
 std::string CProgramScriptTarget::level()
@@ -144,12 +148,7 @@ std::string CProgramScriptTarget::dgt()
 
 std::string CProgramScriptTarget::dgtEvents()
 {
-    if (!m_program.hasWindow())
-        return {};
-    std::string out;
-    for (const std::string& e : m_program.dgt().takeNotes())
-        out += (out.empty() ? "" : ", ") + e;
-    return out;
+    return m_program.hasWindow() ? joined(m_program.dgt().takeNotes(), ", ") : std::string();
 }
 
 bool setGeneralSetting(CGeneralSettings& general, const std::string& name, const std::string& value, std::string& error)
