@@ -121,22 +121,7 @@ test)
     cmake --build build/test -j "$jobs"
     (cd build/test && ctest --output-on-failure -j "$jobs" --timeout 600)
     if command -v clang++ >/dev/null; then
-        CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-            -DQM_FUZZ=ON -DQM_TESTS=OFF -DQM_GUI=OFF >/dev/null
-        cmake --build build/fuzz -j "$jobs"
-        seconds=${QM_FUZZ_SECONDS:-30}
-        shopt -s nullglob
-        for fuzzer in build/fuzz/bin/fuzz_*; do
-            [ -x "$fuzzer" ] || continue
-            name=$(basename "$fuzzer")
-            corpus=build/fuzz/corpus/$name
-            mkdir -p "$corpus"
-            seeds=()
-            [ -d "tests/fuzz/seeds/${name#fuzz_}" ] && seeds=("tests/fuzz/seeds/${name#fuzz_}")
-            echo "Fuzzing $name for ${seconds}s"
-            "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" "${seeds[@]}" \
-                2> "build/fuzz/$name.log" || { tail -n 40 "build/fuzz/$name.log"; echo "error: $name failed" >&2; exit 1; }
-        done
+        tools/fuzz.sh "${QM_FUZZ_SECONDS:-30}"
     fi
     check_package
     ;;
