@@ -3,6 +3,7 @@
 #   tools/dev.sh run      builds and starts the program
 #   tools/dev.sh test     builds everything under the sanitizers and runs every test,
 #                         then builds the Debian package, installs, runs and removes it
+#   tools/dev.sh tidy     runs the checks of .clang-tidy over the sources without Qt
 #   tools/dev.sh package  builds the Debian package build/release/quillmarsh_*.deb;
 #                         with --check also installs, runs and removes it as the test does
 # Each first installs whatever Debian packages from deps/*.txt are missing.
@@ -133,8 +134,24 @@ package)
         build_package
     fi
     ;;
+tidy)
+    # The checks of .clang-tidy over every source without Qt, compiled as the
+    # fuzz build compiles them; a finding fails the run. On demand only: a run
+    # takes minutes on two cores and has found no fault the tests missed.
+    install_missing build tidy
+    CC=clang CXX=clang++ cmake -S . -B build/tidy -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DQM_TESTS=OFF -DQM_GUI=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+    run-clang-tidy-14 -quiet -p build/tidy -j "$jobs" "$root/(rules|game|database|engine|engines|peripherals|app)/.*\.cpp$" \
+        > build/tidy/findings.txt 2>&1 || true
+    if grep -q -E '(warning|error): ' build/tidy/findings.txt; then
+        grep -E -A3 '(warning|error): ' build/tidy/findings.txt
+        echo "error: clang-tidy findings (all in build/tidy/findings.txt)" >&2
+        exit 1
+    fi
+    echo "clang-tidy: no findings"
+    ;;
 *)
-    echo "usage: tools/dev.sh run [ARGS...] | test | package [--check]" >&2
+    echo "usage: tools/dev.sh run [ARGS...] | test | package [--check] | tidy" >&2
     exit 2
     ;;
 esac
