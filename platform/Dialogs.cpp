@@ -166,6 +166,7 @@ bool FormDialog::choose(int id, std::string_view text)
     }
     case K::Text:
     case K::Field:
+    case K::Picture:
     case K::Button:
         return false;
     }

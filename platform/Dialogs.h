@@ -52,9 +52,10 @@ bool dialogAnswerFromText(std::string_view text, DialogAnswer& out);
 // multi-line field the user writes in. TextView: read-only multi-line text
 // with a scroll bar and a selection that stays visible. Spin: a number in
 // [minimum, maximum] with up and down buttons. Page: a tab of the dialog;
-// the controls after it, up to the next page, are on it.
+// the controls after it, up to the next page, are on it. Picture: the
+// pixels of `picture`, which the program draws (a preview).
 struct DialogControl {
-    enum class Kind { Text, Field, List, DropDown, Button, Check, Radio, Edit, TextView, Spin, Page };
+    enum class Kind { Text, Field, List, DropDown, Button, Check, Radio, Edit, TextView, Spin, Page, Picture };
     Kind kind = Kind::Text;
     int id = 0;
     // Text: the text; Button, Check: the caption (a Button's "CAPTION~~TIP"
@@ -73,6 +74,7 @@ struct DialogControl {
     int minimum = 0, maximum = 0; // Spin: its range
     int value = 0; // Spin: the number, in and out
     std::string helpAnchor{}; // Page: the page's help anchor (else the dialog's)
+    CBitmap picture{}; // Picture: what it shows, out only
     bool enabled = true; // a disabled control is shown but cannot be used
 };
 

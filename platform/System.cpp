@@ -1,5 +1,7 @@
 #include "platform/System.h"
 
+#include <fstream>
+#include <string>
 #include <system_error>
 
 namespace qm {
@@ -20,6 +22,19 @@ std::filesystem::path programFolder()
         return ec ? std::filesystem::path(".") : cwd;
     }
     return p.parent_path();
+}
+
+std::int64_t freeMemoryKb()
+{
+    // MemAvailable counts what can be had without swapping, caches included.
+    std::ifstream in("/proc/meminfo");
+    std::string name;
+    std::int64_t kb = 0;
+    std::string unit;
+    while (in >> name >> kb >> unit)
+        if (name == "MemAvailable:")
+            return kb;
+    return 0;
 }
 
 } // namespace qm

@@ -15,6 +15,7 @@
 #include "app/flow/LineDialogForms.h"
 #include "app/gamemoves/GameMovesDialogs.h"
 #include "app/levels/LevelsDialog.h"
+#include "app/options/OptionsDialog.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/ShellHost.h"
 #include "app/shell/ShellPlatform.h"
@@ -31,7 +32,8 @@ class CProgram final : public IShellHost,
                        public IGameFlowHost,
                        public IBoardClient,
                        public IGameMovesHost,
-                       public ILevelsHost {
+                       public ILevelsHost,
+                       public IOptionsHost {
 public:
     // `app` and `platform` outlive the program.
     CProgram(CAppState& app, IShellPlatform& platform);
@@ -52,6 +54,7 @@ public:
     CSoundLink& sound() { return *m_sound; }
     CGameMovesDialogs& gameMoves() { return *m_gameMoves; }
     CLevelsDialog& levels() { return *m_levels; }
+    COptionsDialog& options() { return *m_optionsDialog; }
     bool hasWindow() const { return m_flow != nullptr; }
 
     // The current game as PGN text, and the position shown.
@@ -83,6 +86,7 @@ public:
     }
 
     // ---- IGameFlowHost (the functions of the same name above answer it too) ----
+    // Also IOptionsHost's.
     bool analysisMode() const override { return m_app.analysisMode; }
     bool trainingRunning() const override { return m_app.trainingRunning; }
     bool modalDialogOpen() const override { return m_app.modalDialogOpen(); }
@@ -112,6 +116,13 @@ public:
     // ---- ILevelsHost ----
     void levelChanged(bool changed) override;
 
+    // ---- IOptionsHost ----
+    bool changeEngine(const std::string& name) override { return m_engine->change(name); }
+    void boardGraphicsChanged() override;
+    // The DGT link starts or closes the board on the new port once it joins.
+    void dgtPortChanged() override { }
+    void keepAliveChanged() override { m_frame.restartKeepAlive(); }
+
 private:
     CAppState& m_app;
     IShellPlatform& m_platform;
@@ -128,6 +139,7 @@ private:
     std::unique_ptr<CSoundLink> m_sound;
     std::unique_ptr<CGameMovesDialogs> m_gameMoves;
     std::unique_ptr<CLevelsDialog> m_levels;
+    std::unique_ptr<COptionsDialog> m_optionsDialog;
 };
 
 } // namespace qm

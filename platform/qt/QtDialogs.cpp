@@ -11,11 +11,13 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -41,6 +43,18 @@ namespace {
 QString qs(std::string_view s)
 {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// A bitmap's pixels as an image (the picture of a form).
+QImage pictureImage(const CBitmap& bitmap)
+{
+    QImage image(bitmap.width(), bitmap.height(), QImage::Format_RGB32);
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x) {
+            const Rgb c = bitmap.pixel(x, y);
+            image.setPixel(x, y, qRgb(redOf(c), greenOf(c), blueOf(c)));
+        }
+    return image;
 }
 
 QDialogButtonBox::StandardButtons standardButtons(Buttons b)
@@ -352,6 +366,7 @@ int CQtDialogs::formDialog(FormDialog& form)
     std::map<int, QPlainTextEdit*> edits;
     std::map<int, QPlainTextEdit*> views;
     std::map<int, QSpinBox*> spins;
+    std::map<int, QLabel*> pictures;
     std::vector<std::pair<int, QWidget*>> usable; // each control's widgets, enabled or not
     QTabWidget* tabs = nullptr;
     std::vector<int> pageIds; // by tab index
@@ -427,6 +442,8 @@ int CQtDialogs::formDialog(FormDialog& form)
             const QSignalBlocker quiet(spin);
             spin->setValue(form.control(id)->value);
         }
+        for (auto& [id, picture] : pictures)
+            picture->setPixmap(QPixmap::fromImage(pictureImage(form.control(id)->picture)));
         for (auto& [id, widget] : usable)
             widget->setEnabled(form.control(id)->enabled);
         if (tabs && form.page >= 0 && form.page < tabs->count() && tabs->currentIndex() != form.page) {
@@ -530,6 +547,14 @@ int CQtDialogs::formDialog(FormDialog& form)
             spins[c.id] = spin;
             usable.emplace_back(c.id, spin);
             usable.emplace_back(c.id, label);
+            break;
+        }
+        case K::Picture: {
+            auto* picture = new QLabel(&dialog);
+            picture->setObjectName(name);
+            picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            into->addWidget(picture);
+            pictures[c.id] = picture;
             break;
         }
         case K::Page: {
