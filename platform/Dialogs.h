@@ -78,6 +78,11 @@ struct DialogControl {
     bool enabled = true; // a disabled control is shown but cannot be used
 };
 
+// A page of a form with its help anchor; a spin box whose stored value is
+// shown at the nearest end of its range when it lies outside.
+DialogControl makePage(int id, std::string label, std::string helpAnchor);
+DialogControl makeSpin(int id, std::string label, int minimum, int maximum, int value);
+
 struct FormDialog;
 
 // The program's side of a form dialog while it is open. The form holds what

@@ -33,16 +33,6 @@ constexpr int BookModes[] = {1, 2, 3, 0};
 // The static background of a dialog, around the preview.
 constexpr Rgb DialogBackground = rgb(212, 208, 200);
 
-DialogControl pageOf(int id, const char* label, const char* anchor)
-{
-    DialogControl c;
-    c.kind = K::Page;
-    c.id = id;
-    c.label = label;
-    c.helpAnchor = anchor;
-    return c;
-}
-
 DialogControl check(int id, const char* label, bool on)
 {
     DialogControl c;
@@ -138,7 +128,7 @@ COptionsSheet::COptionsSheet(const CGeneralSettings& settings, OptionsChoices ch
     const int bookIndex
         = int(std::find(std::begin(BookModes), std::end(BookModes), g.bookMode) - std::begin(BookModes));
     m_form.controls = {
-        pageOf(compact ? Id::CompactBoardPage : Id::BoardPage, "Board", "OptionsBoard"),
+        makePage(compact ? Id::CompactBoardPage : Id::BoardPage, "Board", "OptionsBoard"),
         check(Id::MainLine, "Show mainline", g.mainLine != 0),
         check(Id::Sound, "Sound effects", g.sound != 0),
         dropDown(Id::Dgt, "DGT-Board", texts(DgtChoices), g.dgtPort),
@@ -148,14 +138,15 @@ COptionsSheet::COptionsSheet(const CGeneralSettings& settings, OptionsChoices ch
         dropDown(Id::Squares, "Squares", textures, texture),
         dropDown(Id::Animation, "Animation", texts(AnimationChoices), 3 - g.animation),
         preview,
-        pageOf(compact ? Id::CompactPlayingPage : Id::PlayingPage, "Playing", "OptionsPlaying"),
+        makePage(compact ? Id::CompactPlayingPage : Id::PlayingPage, "Playing", "OptionsPlaying"),
         check(Id::AutoAnswer, compact ? "Autoanswer" : "Autoanswer (1/2-player-mode)", g.autoAnswer != 0),
         check(Id::HighlightLastMove, "Highlight last move", g.highlightLastMove != 0),
         check(Id::HighlightLegalMoves, "Highlight legal moves", g.highlightLegalMoves != 0),
         check(Id::Coach, "Coach watches", g.coach != 0),
         dropDown(Id::NewVariation, "New variation", texts(VariationChoices), g.variationMode),
         dropDown(Id::EnterMoves, "Enter moves", texts(EnterMovesChoices), g.oneClick ? 1 : 0),
-        pageOf(compact ? Id::CompactEnginePage : Id::EnginePage, "Engine", "OptionsEngine"),
+        makeSpin(Id::ReplaySpeed, "Replay speed", 1, 99, g.replaySeconds),
+        makePage(compact ? Id::CompactEnginePage : Id::EnginePage, "Engine", "OptionsEngine"),
         check(Id::Pondering, "Pondering", g.pondering != 0),
         dropDown(Id::HashSize, "Hashtablesize", hashSizes, hash),
         dropDown(Id::Engine, "Chess engine", engines, indexOf(engines, m_choices.engineName)),
@@ -164,16 +155,6 @@ COptionsSheet::COptionsSheet(const CGeneralSettings& settings, OptionsChoices ch
         check(Id::ScoreWhite, "Score always for white", g.scoreWhite != 0),
         check(Id::KeepAlive, "Keep alive", g.keepAlive != 0),
     };
-    DialogControl replay;
-    replay.kind = K::Spin;
-    replay.id = Id::ReplaySpeed;
-    replay.label = "Replay speed";
-    replay.minimum = 1;
-    replay.maximum = 99;
-    replay.value = std::clamp(g.replaySeconds, 1, 99);
-    const auto playingEnd = std::find_if(
-        m_form.controls.begin(), m_form.controls.end(), [](const DialogControl& c) { return c.id == Id::EnterMoves; });
-    m_form.controls.insert(playingEnd + 1, replay);
 
     m_form.page = std::clamp(page, 0, 2);
     m_shown[std::size_t(m_form.page)] = true;
