@@ -72,13 +72,21 @@ struct CEngineFile {
 // failed for lack of memory go to `outOfMemory` when it is given.
 std::vector<CEngineFile> listEngines(
     IDynamicLoader& loader, const std::string& folder, std::vector<std::string>* outOfMemory = nullptr);
+// The engines of several folders, folder after folder (the program's own
+// engines, then the user's).
+std::vector<CEngineFile> listEngines(
+    IDynamicLoader& loader, const std::vector<std::string>& folders, std::vector<std::string>* outOfMemory = nullptr);
 
 // The name of the engine that ships with the program.
 inline constexpr const char* DefaultEngineFile = "QuillEngine.qme";
 
-// Loads the engine that reports wantedName, else the default engine file.
-// Returns Loaded with the plugin, or the failure of the chosen file; the
-// path of the file tried is in triedPath.
+// Loads the engine that reports wantedName from the folders (the first
+// that has it), else the default engine file of the first folder. Returns
+// Loaded with the plugin, or the failure of the chosen file; the path of
+// the file tried is in triedPath.
+LoadResult loadEngineNamed(IDynamicLoader& loader, const std::vector<std::string>& folders,
+    const std::string& wantedName, std::unique_ptr<CEnginePlugin>& plugin, LoadFailure& failure,
+    std::string& triedPath);
 LoadResult loadEngineNamed(IDynamicLoader& loader, const std::string& folder, const std::string& wantedName,
     std::unique_ptr<CEnginePlugin>& plugin, LoadFailure& failure, std::string& triedPath);
 

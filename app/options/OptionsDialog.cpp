@@ -262,13 +262,13 @@ CGeneralSettings COptionsSheet::confirmedSettings() const
 }
 
 COptionsDialog::COptionsDialog(CAppState& app, IDialogs& dialogs, CCommandTable& commands, IOptionsHost& host,
-    IDynamicLoader* loader, std::filesystem::path engineFolder, std::filesystem::path bitmapDir,
+    IDynamicLoader* loader, std::vector<std::string> engineFolders, std::filesystem::path bitmapDir,
     std::filesystem::path announceDir)
     : m_app(app)
     , m_dialogs(dialogs)
     , m_host(host)
     , m_loader(loader)
-    , m_engineFolder(std::move(engineFolder))
+    , m_engineFolders(std::move(engineFolders))
     , m_bitmapDir(std::move(bitmapDir))
     , m_announceDir(std::move(announceDir))
 {
@@ -282,7 +282,7 @@ OptionsChoices COptionsDialog::choices()
     c.hashLimitKb = m_app.hashMemoryLimitKb > 0 ? m_app.hashMemoryLimitKb : freeMemoryKb() / 10 * 7;
     if (m_loader) {
         std::vector<std::string> outOfMemory;
-        for (const CEngineFile& e : listEngines(*m_loader, m_engineFolder.string(), &outOfMemory))
+        for (const CEngineFile& e : listEngines(*m_loader, m_engineFolders, &outOfMemory))
             if (!e.name.empty())
                 c.engines.push_back(e.name);
         for (const std::string& path : outOfMemory)

@@ -158,11 +158,11 @@ private:
 // The feature: "Options..." and what follows it.
 class COptionsDialog {
 public:
-    // Engines are listed from `engineFolder` through `loader` (none: the
+    // Engines are listed from `engineFolders` through `loader` (none: the
     // list holds the engine in use only); the preview's bitmaps are in
     // `bitmapDir`; the announcement words in `announceDir`.
     COptionsDialog(CAppState& app, IDialogs& dialogs, CCommandTable& commands, IOptionsHost& host,
-        IDynamicLoader* loader, std::filesystem::path engineFolder, std::filesystem::path bitmapDir,
+        IDynamicLoader* loader, std::vector<std::string> engineFolders, std::filesystem::path bitmapDir,
         std::filesystem::path announceDir);
 
     // Command "Options...".
@@ -177,7 +177,7 @@ private:
     IDialogs& m_dialogs;
     IOptionsHost& m_host;
     IDynamicLoader* m_loader;
-    std::filesystem::path m_engineFolder;
+    std::vector<std::string> m_engineFolders;
     std::filesystem::path m_bitmapDir;
     std::filesystem::path m_announceDir;
     int m_lastPage = 0;

@@ -1,37 +1,23 @@
 #!/usr/bin/env bash
 # "Options..." end to end through the real program's scripted driver, in a
-# program folder of its own (so that an engine added there stays there) and
-# a fresh home on Qt's offscreen platform:
+# fresh home on Qt's offscreen platform:
 #  - piece set, texture and animation chosen on the Board page show at once,
 #    exactly as a fresh start with the same settings shows them, and the next
 #    start reads them;
 #  - "Enter moves" on the Playing page: "Normal" needs the piece tapped, "One
 #    tap" plays the only move to a tapped square;
-#  - Stockfish added through the UCI bridge (qmtool engine add-uci) is listed
-#    on the Engine page; choosing it loads it and names it in the title;
+#  - Stockfish added through the UCI bridge (qmtool engine add-uci, into the
+#    user's engines) is listed on the Engine page; choosing it loads it and
+#    names it in the title;
 #  - screenshots of every piece set on the darkest and the lightest texture
 #    at 24 and 60 pixels, kept in WORKDIR.
-#   e2e_options.sh PROGRAM QMTOOL UCIBRIDGE WORKDIR
+#   e2e_options.sh PROGRAM QMTOOL WORKDIR
 set -euo pipefail
-program_built=$1
-qmtool_built=$2
-bridge=$3
-work=$4
+program=$1
+qmtool=$2
+work=$3
 source "$(dirname "$0")/../common/e2e_common.sh"
 
-prog=$work/program
-mkdir -p "$prog/uci"
-cp "$program_built" "$prog/quillmarsh"
-cp "$qmtool_built" "$prog/qmtool"
-cp "$(dirname "$program_built")/QuillEngine.qme" "$prog/"
-cp "$bridge" "$prog/uci/UciBridge.qme"
-ln -s "$(cd "$(dirname "$program_built")" && pwd)/bitmaps" "$prog/bitmaps"
-program=$prog/quillmarsh
-
-run_script() {   # name [screen]: runs $work/name.txt, output to $work/name.out
-    "$program" --screen "${2:-240x320}" --script "$work/$1.txt" > "$work/$1.out" 2> "$work/$1.err" \
-        || { cat "$work/$1.err" >&2; fail "script $1"; }
-}
 settings() { echo "$XDG_CONFIG_HOME/quillmarsh/software/Brindlewick/Quillmarsh/Settings.conf"; }
 stored() {   # name value: the settings file holds that value
     grep -qx "$1 = $2" "$(settings)" || { cat "$(settings)" >&2; fail "$1 is not $2"; }
@@ -102,9 +88,9 @@ stored IDC_CBONECLICK "int 1"
 
 # ---- Engine page: Stockfish through the UCI bridge ----
 if [ -x /usr/games/stockfish ]; then
-    added=$("$prog/qmtool" engine add-uci Stockfish /usr/games/stockfish) || fail "qmtool engine add-uci"
-    name=${added#*$'\t'}
     fresh_home engine
+    added=$("$qmtool" engine add-uci Stockfish /usr/games/stockfish) || fail "qmtool engine add-uci"
+    name=${added#*$'\t'}
     cat > "$work/engine.txt" <<SCRIPT
 print title
 choose 411 Engine
@@ -133,7 +119,8 @@ for screen_row in 240x320:1 480x640:7; do
             name=pieces-row$row-set$set-$texture_name
             printf 'set IDM_SIZE_BOARD %s\nset IDC_CBPIECESET %s\nset IDC_CBSQUARES %s\nscreenshot %s\nquit\n' \
                 "$row" "$set" "$code" "$work/$name.png" > "$work/$name.txt"
-            run_script "$name" "$size"
+            "$program" --screen "$size" --script "$work/$name.txt" > /dev/null 2> "$work/$name.err" \
+                || { cat "$work/$name.err" >&2; fail "script $name"; }
             [ -s "$work/$name.png" ] || fail "no screenshot $name"
         done
     done

@@ -63,8 +63,8 @@ protected:
     }
     void make()
     {
-        options = std::make_unique<COptionsDialog>(
-            app, dialogs, commands, host, &loader, dir.path() / "engines", QM_TEST_BITMAP_DIR, dir.path() / "announce");
+        options = std::make_unique<COptionsDialog>(app, dialogs, commands, host, &loader,
+            std::vector<std::string>{(dir.path() / "engines").string()}, QM_TEST_BITMAP_DIR, dir.path() / "announce");
     }
     void installWords() { std::ofstream(dir.path() / "announce" / "1from.wav") << "RIFF"; }
     // The sheet closes with `button` after the choices were made in order.
