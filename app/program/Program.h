@@ -17,6 +17,7 @@
 #include "app/flow/LineDialogForms.h"
 #include "app/gamemoves/GameMovesDialogs.h"
 #include "app/levels/LevelsDialog.h"
+#include "app/options/OptionsDialog.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/ShellHost.h"
 #include "app/shell/ShellPlatform.h"
@@ -35,6 +36,7 @@ class CProgram final : public IShellHost,
                        public IBoardClient,
                        public IGameMovesHost,
                        public ILevelsHost,
+                       public IOptionsHost,
                        public IDatabaseLinkHost,
                        public IDgtLinkHost {
 public:
@@ -57,6 +59,7 @@ public:
     CSoundLink& sound() { return *m_sound; }
     CGameMovesDialogs& gameMoves() { return *m_gameMoves; }
     CLevelsDialog& levels() { return *m_levels; }
+    COptionsDialog& options() { return *m_optionsDialog; }
     CDatabaseLink& databases() { return *m_databases; }
     CDgtLink& dgt() { return *m_dgt; }
     bool hasWindow() const { return m_flow != nullptr; }
@@ -109,6 +112,7 @@ public:
     }
 
     // ---- IGameFlowHost (the functions of the same name above answer it too) ----
+    // Also IOptionsHost's.
     bool analysisMode() const override { return m_app.analysisMode; }
     bool trainingRunning() const override { return m_app.trainingRunning; }
     bool trainingUserMove(const CGameNode& node, CMove move) override
@@ -142,6 +146,12 @@ public:
     // ---- ILevelsHost ----
     void levelChanged(bool changed) override;
 
+    // ---- IOptionsHost ----
+    bool changeEngine(const std::string& name) override { return m_engine->change(name); }
+    void boardGraphicsChanged() override;
+    // The board starts on the new port, or closes for "none".
+    void dgtPortChanged() override { m_dgt->open(); }
+    void keepAliveChanged() override { m_frame.restartKeepAlive(); }
     // ---- IDatabaseLinkHost ----
     CGame* currentGame() override { return m_flow ? &m_flow->game() : nullptr; }
     CHeaderContext headerContext() override;
@@ -162,8 +172,6 @@ public:
     void dgtCommand(int id) override { m_frame.onCommand(id); }
     void enterPositionEditor() override { m_frame.onCommand(cmd::SetupBoard); }
     void dgtClockChanged() override { gameChanged(); }
-    // The DGT port setting changed (the options): the board starts on the new port or closes.
-    void dgtPortChanged() { m_dgt->open(); }
 
 private:
     CAppState& m_app;
@@ -181,6 +189,7 @@ private:
     std::unique_ptr<CSoundLink> m_sound;
     std::unique_ptr<CGameMovesDialogs> m_gameMoves;
     std::unique_ptr<CLevelsDialog> m_levels;
+    std::unique_ptr<COptionsDialog> m_optionsDialog;
     std::unique_ptr<CDatabaseLink> m_databases;
     std::unique_ptr<CDgtLink> m_dgt;
 };

@@ -14,7 +14,7 @@
 #  - the board's clock is shown;
 #  - the simulator killed mid-game: the message, the game intact, the board
 #    on the screen still plays; a new simulator on the port, the port chosen
-#    again: the board is back and its moves enter the same game.
+#    again in the options: the board is back and its moves enter the same game.
 #   e2e_dgt.sh PROGRAM QMTOOL WORKDIR
 set -euo pipefail
 program=$1
@@ -112,8 +112,10 @@ link_port sim1
     echo "tap 105 45"; echo "tap 105 75"; echo "wait-idle"
     echo "expect-fen $d6"
     echo "print fen"
-    # A new board on the port; the port chosen again.
-    echo "set IDC_CBDGT 1"
+    # A new board on the port; the port chosen again in the options.
+    echo "choose 436 COM0:"
+    echo "answer OK"
+    echo "command 40012"
     echo "wait-for dgt dgt on"
     echo "wait-for fen rnbqkbnr/pp2pppp/3p4/2p5/3PP3/5N2/PPP2PPP/RNBQKB1R b KQkq - 0 3"
     echo "print pgn"
