@@ -79,6 +79,7 @@ public:
 protected:
     void beforeInput() override { m_platform.window()->closePopup(); }
     void settle() override { spin(0); }
+    void pen(PenStep step, Point p) override { m_platform.window()->sendPen(step, p); }
 
 private:
     CQtPlatform& m_platform;

@@ -28,6 +28,9 @@ constexpr Verb Verbs[] = {
     {"tap", 2, 2, 2},
     {"drag", 4, 4, 4},
     {"hold", 2, 2, 2},
+    {"press", 2, 2, 2},
+    {"move", 2, 2, 2},
+    {"release", 2, 2, 2},
     {"key", 0, 1, 1},
     {"command", 1, 1, 1},
     {"answer", -1, 1, 3},
@@ -142,6 +145,12 @@ int runScript(const std::vector<CScriptLine>& lines, IScriptTarget& target, std:
             target.drag({n[0], n[1]}, {n[2], n[3]});
         } else if (l.verb == "hold") {
             target.hold({n[0], n[1]});
+        } else if (l.verb == "press") {
+            target.press({n[0], n[1]});
+        } else if (l.verb == "move") {
+            target.move({n[0], n[1]});
+        } else if (l.verb == "release") {
+            target.release({n[0], n[1]});
         } else if (l.verb == "key") {
             target.key(*keyFromName(l.args[0]));
         } else if (l.verb == "command") {

@@ -2,7 +2,11 @@
 // The scripted driver: lines that feed the running program as a user would,
 // for end-to-end tests and checks.
 //
-//   tap X Y | drag X1 Y1 X2 Y2 | hold X Y     pen input at client pixels
+//   tap X Y | drag X1 Y1 X2 Y2 | hold X Y     pen input at client pixels, taking no time
+//                                             (hold: the right button, a hold at once)
+//   press X Y | move X Y | release X Y        the pen's steps one at a time, so that time
+//                                             passes between them (wait): a press held
+//                                             500 ms is a hold, a menu beside the board
 //   key NAME                                  Left Right Up Down Enter Ctrl+N Ctrl+S Ctrl+Q
 //   command ID                                a command id, as a menu would send it
 //   answer TEXT                               the next box or dialog closes with OK, Cancel, Yes, No,
@@ -44,7 +48,7 @@ struct CScriptLine {
     int number = 0;
     std::string verb;
     std::vector<std::string> args;
-    std::vector<int> numbers; // the numeric arguments of tap, drag, hold, command, wait
+    std::vector<int> numbers; // the numeric arguments of tap, drag, hold, press, move, release, command, wait
     std::string rest; // everything after the verb (expect-fen, set)
 };
 
@@ -61,6 +65,9 @@ public:
     virtual void tap(Point p) = 0;
     virtual void drag(Point from, Point to) = 0;
     virtual void hold(Point p) = 0;
+    virtual void press(Point p) = 0;
+    virtual void move(Point p) = 0;
+    virtual void release(Point p) = 0;
     virtual void key(Key k) = 0;
     virtual void command(int id) = 0;
     virtual void answer(const DialogAnswer& a) = 0;

@@ -33,14 +33,11 @@ QIcon iconFromStrip(const CBitmap& strip, int index, int size, int scale)
         QPixmap::fromImage(cell.scaled(size * scale, size * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
 }
 
-// Press-and-hold: the pen stays within this many screen pixels for this long.
-constexpr int HoldMs = 500;
-constexpr int HoldSlop = 4;
-
 } // namespace
 
 // The client area: shows the canvas scaled and turns mouse input into
-// client pixels.
+// client pixels; the left button is the pen (CPenPress decides about holds),
+// the right button is a hold at once.
 class CClientView final : public QWidget {
 public:
     explicit CClientView(CQtMainWindow* owner)
@@ -49,12 +46,10 @@ public:
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         m_hold.setSingleShot(true);
-        m_hold.setInterval(HoldMs);
+        m_hold.setInterval(CPenPress::HoldMs);
         connect(&m_hold, &QTimer::timeout, this, [this] {
-            if (!m_down || !m_owner->m_handler)
-                return;
-            m_held = true;
-            m_owner->m_handler->onHold(m_downPoint);
+            if (IWindowHandler* h = m_owner->m_handler)
+                m_press.holdTimeReached(*h);
         });
     }
 
@@ -72,38 +67,29 @@ protected:
         IWindowHandler* h = m_owner->m_handler;
         if (!h)
             return;
-        const Point pt = toClient(e);
         if (e->button() == Qt::RightButton) {
-            h->onHold(pt);
+            h->onHold(toClient(e));
             return;
         }
         if (e->button() != Qt::LeftButton)
             return;
-        m_down = true;
-        m_held = false;
-        m_downPoint = pt;
-        m_downScreen = e->position().toPoint();
+        m_press.down(*h, toClient(e));
         m_hold.start();
-        h->onPointerDown(pt);
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {
-        if (!m_down || m_held || !m_owner->m_handler)
-            return;
-        if ((e->position().toPoint() - m_downScreen).manhattanLength() > HoldSlop * m_owner->m_scale)
+        if (IWindowHandler* h = m_owner->m_handler)
+            m_press.move(*h, toClient(e));
+        if (!m_press.holdPending())
             m_hold.stop();
-        m_owner->m_handler->onPointerMove(toClient(e));
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
-        if (e->button() != Qt::LeftButton || !m_down)
+        if (e->button() != Qt::LeftButton)
             return;
-        m_down = false;
         m_hold.stop();
-        // After a hold the gesture is over: its release is not a tap.
-        if (!m_held && m_owner->m_handler)
-            m_owner->m_handler->onPointerUp(toClient(e));
-        m_held = false;
+        if (IWindowHandler* h = m_owner->m_handler)
+            m_press.up(*h, toClient(e));
     }
 
 private:
@@ -115,10 +101,7 @@ private:
 
     CQtMainWindow* m_owner;
     QTimer m_hold;
-    bool m_down = false;
-    bool m_held = false;
-    Point m_downPoint;
-    QPoint m_downScreen;
+    CPenPress m_press;
 };
 
 // An owner-drawn child button of the client area.
@@ -473,6 +456,31 @@ QAbstractButton* CQtMainWindow::toolButton(int id) const
 {
     auto it = m_toolButtons.find(id);
     return it == m_toolButtons.end() ? nullptr : it->second;
+}
+
+void CQtMainWindow::sendPen(PenStep step, Point p)
+{
+    const QPointF local(p.x * m_scale, p.y * m_scale);
+    const QPointF global = m_client->mapToGlobal(local);
+    const auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, local, global, button, held, Qt::NoModifier);
+        QApplication::sendEvent(m_client, &e);
+    };
+    switch (step) {
+    case PenStep::Down:
+        send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+        break;
+    case PenStep::Move:
+        send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
+        break;
+    case PenStep::Up:
+        send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+        break;
+    case PenStep::RightButton:
+        send(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton);
+        send(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton);
+        break;
+    }
 }
 
 void CQtMainWindow::createToolButton(int id, const Rect& r, std::string_view windowText)

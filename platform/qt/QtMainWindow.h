@@ -3,6 +3,7 @@
 // drawn through a CQtCanvas and shown scaled by a whole factor, with the
 // menu bar of three menus and eight buttons along the bottom.
 
+#include "platform/PenPress.h"
 #include "platform/Window.h"
 #include "platform/qt/QtCanvas.h"
 
@@ -52,6 +53,9 @@ public:
     void closePopup();
     // A tool button's widget, or null.
     QAbstractButton* toolButton(int id) const;
+    // Sends the client area the mouse event of a pen step at a client point,
+    // as the desktop would (scripts and tests).
+    void sendPen(PenStep step, Point p);
 
     // IWindowHost
     Size screenSize() const override { return m_screen; }

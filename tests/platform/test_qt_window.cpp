@@ -1,6 +1,7 @@
-// The Qt window and dialogs on Qt's offscreen platform: owner-drawn tool
-// buttons with their tool tips, the popup's check marks, and the dialogs
-// the program draws or fills with controls, answered as a script would.
+// The Qt window and dialogs on Qt's offscreen platform: the pen's press,
+// hold and release, owner-drawn tool buttons with their tool tips, the
+// popup's check marks, and the dialogs the program draws or fills with
+// controls, answered as a script would.
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtMainWindow.h"
 #include "tests/common/QtApplication.h"
@@ -9,8 +10,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstdlib>
 #include <memory>
@@ -19,15 +22,26 @@ using namespace qm;
 
 namespace {
 
+std::string text(Point p)
+{
+    return std::to_string(p.x) + "," + std::to_string(p.y);
+}
+
 class Handler final : public IWindowHandler {
 public:
     std::vector<int> commands;
     std::vector<std::pair<int, bool>> drawn;
+    std::vector<std::string> pen; // pointer events and holds, in order
+    bool holdIsGesture = false;
     void onPaint(CCanvas&, const Rect&) override { }
-    void onPointerDown(Point) override { }
-    void onPointerMove(Point) override { }
-    void onPointerUp(Point) override { }
-    void onHold(Point) override { }
+    void onPointerDown(Point p) override { pen.push_back("down " + text(p)); }
+    void onPointerMove(Point p) override { pen.push_back("move " + text(p)); }
+    void onPointerUp(Point p) override { pen.push_back("up " + text(p)); }
+    bool onHold(Point p) override
+    {
+        pen.push_back("hold " + text(p));
+        return holdIsGesture;
+    }
     void onCommand(int id) override { commands.push_back(id); }
     bool onKey(Key) override { return false; }
     void onSize(Size) override { }
@@ -77,6 +91,46 @@ TEST(QtWindow, ToolButtonsAreOwnerDrawnWithTheirToolTipAndNoLabel)
     EXPECT_EQ(w.window.toolButtons(), std::vector<int>{396});
     w.window.destroyToolButtons();
     EXPECT_EQ(w.window.toolButton(396), nullptr);
+}
+
+void spinFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A press held 500 ms is offered as a hold; only a hold the handler takes
+// as a gesture ends the press. A hold it declines (the board's squares) is
+// a slow tap or drag whose moves and release still arrive.
+TEST(QtWindow, APenHeldLongEndsThePressOnlyWhenTheHoldIsAGesture)
+{
+    const struct {
+        const char* name;
+        bool gesture;
+        Point firstMove; // before the hold time
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"declined hold: a slow drag", false, {11, 10},
+            {"down 10,10", "move 11,10", "hold 10,10", "move 40,30", "up 40,30"}},
+        {"gesture: the press ends", true, {11, 10}, {"down 10,10", "move 11,10", "hold 10,10"}},
+        {"moved beyond 4 pixels first: no hold", true, {13, 12},
+            {"down 10,10", "move 13,12", "move 40,30", "up 40,30"}},
+    };
+    for (const auto& c : cases) {
+        Window w;
+        w.handler.holdIsGesture = c.gesture;
+        w.window.sendPen(PenStep::Down, {10, 10});
+        w.window.sendPen(PenStep::Move, c.firstMove);
+        spinFor(CPenPress::HoldMs + 200);
+        w.window.sendPen(PenStep::Move, {40, 30});
+        w.window.sendPen(PenStep::Up, {40, 30});
+        EXPECT_EQ(w.handler.pen, c.expected) << c.name;
+    }
+    // The right button is a hold at once.
+    Window w;
+    w.window.sendPen(PenStep::RightButton, {7, 8});
+    EXPECT_EQ(w.handler.pen, std::vector<std::string>{"hold 7,8"});
 }
 
 TEST(QtWindow, ThePopupShowsItsCheckMarkAndSendsTheCommandChosen)
