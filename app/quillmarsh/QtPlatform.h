@@ -57,7 +57,7 @@ private:
     CSystemClock m_clock;
     CAlsaSoundSink m_sound;
     CSystemLoader m_loader;
-    std::optional<CBitmap> m_barIcons;
+    std::optional<CBitmap> m_barIcons16, m_barIcons32;
     std::unique_ptr<CQtMainWindow> m_window;
     bool m_closed = false;
 };
@@ -74,6 +74,8 @@ public:
     void waitMs(int ms) override { spin(ms); }
     void waitIdle() override;
     bool screenshot(const std::string& file, std::string& error) override;
+    void resizeWindow(Size size) override;
+    bool windowScreenshot(const std::string& file, std::string& error) override;
     bool finished() override { return m_platform.closed(); }
 
 protected:

@@ -23,6 +23,8 @@ std::string usageText()
            "                     promotion piece, or a pen-up at a point of the promotion dialog\n"
            "  choose ID TEXT     the dialog the next answer closes gets TEXT chosen in list ID\n"
            "  wait MS | wait-idle | screenshot FILE | expect-fen FEN | set NAME VALUE | quit\n"
+           "  resize W H         the desktop gives the window W x H pixels\n"
+           "  screenshot-window FILE   the whole window as the desktop shows it\n"
            "  print fen|pgn|status|title|popup|sounds|level\n";
 }
 

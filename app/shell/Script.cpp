@@ -37,6 +37,8 @@ constexpr Verb Verbs[] = {
     {"wait", 1, 1, 1},
     {"wait-idle", 0, 0, 0},
     {"screenshot", 0, 1, 1},
+    {"resize", 2, 2, 2},
+    {"screenshot-window", 0, 1, 1},
     {"print", 0, 1, 1},
     {"expect-fen", -1, 1, 99},
     {"set", -1, 2, 99},
@@ -168,12 +170,16 @@ int runScript(const std::vector<CScriptLine>& lines, IScriptTarget& target, std:
             target.waitMs(n[0]);
         } else if (l.verb == "wait-idle") {
             target.waitIdle();
-        } else if (l.verb == "screenshot") {
+        } else if (l.verb == "screenshot" || l.verb == "screenshot-window") {
             std::string why;
-            if (!target.screenshot(l.args[0], why)) {
+            const bool written
+                = l.verb == "screenshot" ? target.screenshot(l.args[0], why) : target.windowScreenshot(l.args[0], why);
+            if (!written) {
                 err << "line " << l.number << ": " << why << "\n";
                 return 2;
             }
+        } else if (l.verb == "resize") {
+            target.resizeWindow({n[0], n[1]});
         } else if (l.verb == "print") {
             const std::string& what = l.args[0];
             out << (what == "fen"      ? target.fen()

@@ -24,6 +24,9 @@
 //                                             entry with blanks around it is found without them
 //   wait MS | wait-idle                       let time pass; wait until nothing animates or replays
 //   screenshot FILE                           PNG of the whole handheld screen
+//   resize W H                                the desktop gives the window W x H pixels
+//                                             (maximised, or dragged larger or smaller)
+//   screenshot-window FILE                    PNG of the whole window as the desktop shows it
 //   print fen|pgn|status|title|popup|sounds|level
 //                                             to standard output (popup: the items of the last
 //                                             popup menu, "[x]" after a checked one; sounds: the
@@ -74,6 +77,8 @@ public:
     virtual void waitMs(int ms) = 0;
     virtual void waitIdle() = 0;
     virtual bool screenshot(const std::string& file, std::string& error) = 0;
+    virtual void resizeWindow(Size size) = 0;
+    virtual bool windowScreenshot(const std::string& file, std::string& error) = 0;
     virtual std::string fen() = 0;
     virtual std::string pgn() = 0;
     virtual std::string status() = 0;

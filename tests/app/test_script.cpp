@@ -32,6 +32,8 @@ TEST(ScriptParse, RejectsBadLinesWithTheirNumber)
         {"wait 700000\n", "line 1: wait is limited to 600000 ms"},
         {"quit now\n", "line 1: quit takes 0 argument(s)"},
         {"press 10\n", "line 1: press takes 2 argument(s)"},
+        {"resize 1280\n", "line 1: resize takes 2 argument(s)"},
+        {"screenshot-window\n", "line 1: screenshot-window takes 1 argument(s)"},
         {"move 1 2 3\n", "line 1: move takes 2 argument(s)"},
         {"release x 2\n", "line 1: \"x\" is not a number"},
         {"fly 1 2\n", "line 1: unknown command \"fly\""},
@@ -95,6 +97,16 @@ public:
         e = "cannot write " + f;
         return f != "bad.png";
     }
+    void resizeWindow(Size s) override
+    {
+        log.push_back("resize " + std::to_string(s.width) + "x" + std::to_string(s.height));
+    }
+    bool windowScreenshot(const std::string& f, std::string& e) override
+    {
+        log.push_back("screenshot-window " + f);
+        e = "cannot write " + f;
+        return true;
+    }
     std::string fen() override { return position; }
     std::string pgn() override { return "[Result \"*\"]\n\n*"; }
     std::string status() override { return "status"; }
@@ -134,15 +146,15 @@ TEST(ScriptRun, FeedsEveryLineInOrder)
     std::string out, err;
     const int status = run(
         "tap 10 20\r\ndrag 1 2 3 4\nhold 5 6\npress 7 8\nwait 600\nmove 9 10\nrelease 11 12\nkey Ctrl+N\nanswer Yes\n"
-        "command 40024\nwait 30\n"
+        "command 40024\nwait 30\nresize 1280 1000\nscreenshot-window w.png\n"
         "wait-idle\nscreenshot a.png\nprint title\nprint level\nprint fen\nexpect-fen 8/8/8/8/8/8/8/K6k w - - 0 1\n"
         "set IDC_CBENGINE Quill Engine 2\nquit\n",
         r, out, err);
     EXPECT_EQ(status, 0) << err;
     EXPECT_EQ(r.log,
         (std::vector<std::string>{"tap 10 20", "drag 1 2 3 4", "hold 5 6", "press 7 8", "wait 600", "move 9 10",
-            "release 11 12", "key 5+ctrl", "answer Yes", "command 40024", "wait 30", "wait-idle", "screenshot a.png",
-            "set IDC_CBENGINE=Quill Engine 2", "quit"}));
+            "release 11 12", "key 5+ctrl", "answer Yes", "command 40024", "wait 30", "resize 1280x1000",
+            "screenshot-window w.png", "wait-idle", "screenshot a.png", "set IDC_CBENGINE=Quill Engine 2", "quit"}));
     EXPECT_EQ(out, "Quillmarsh\nLevel 5min\n8/8/8/8/8/8/8/K6k w - - 0 1\n");
 }
 

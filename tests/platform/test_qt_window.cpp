@@ -33,7 +33,8 @@ public:
     std::vector<std::pair<int, bool>> drawn;
     std::vector<std::string> pen; // pointer events and holds, in order
     bool holdIsGesture = false;
-    void onPaint(CCanvas&, const Rect&) override { }
+    std::vector<Size> sizes;
+    void onPaint(CCanvas& canvas, const Rect& dirty) override { canvas.fillRect(dirty, RgbBlack); }
     void onPointerDown(Point p) override { pen.push_back("down " + text(p)); }
     void onPointerMove(Point p) override { pen.push_back("move " + text(p)); }
     void onPointerUp(Point p) override { pen.push_back("up " + text(p)); }
@@ -44,7 +45,7 @@ public:
     }
     void onCommand(int id) override { commands.push_back(id); }
     bool onKey(Key) override { return false; }
-    void onSize(Size) override { }
+    void onSize(Size client) override { sizes.push_back(client); }
     void onActivate(bool) override { }
     void onHelp() override { }
     void onTimer(int) override { }
@@ -58,7 +59,9 @@ public:
 
 struct Window {
     Window()
-        : window({240, 320}, 2, 26, {}, {}, nullptr, 16)
+        : window({240, 320}, 2, {}, {}, [](Size s) {
+            return MenuBarLook{s.width > 320 ? 52 : 26, nullptr, 16};
+        })
     {
         window.setHandler(&handler);
         window.show();
@@ -131,6 +134,36 @@ TEST(QtWindow, APenHeldLongEndsThePressOnlyWhenTheHoldIsAGesture)
     Window w;
     w.window.sendPen(PenStep::RightButton, {7, 8});
     EXPECT_EQ(w.handler.pen, std::vector<std::string>{"hold 7,8"});
+}
+
+// A window the desktop enlarges shows the screen whose picture at a whole
+// factor is the largest, centred on white; the window's size never becomes
+// a screen of its own.
+TEST(QtWindow, AnEnlargedWindowShowsTheScreenThatFitsCentred)
+{
+    Window w;
+    w.window.setScreens({{480, 640}, {240, 320}, {640, 480}, {320, 240}});
+    w.window.resize(1280, 1000);
+    QApplication::processEvents();
+    EXPECT_EQ(w.window.screenSize(), (Size{640, 480}));
+    EXPECT_EQ(w.window.scale(), 2);
+    EXPECT_EQ(w.window.screenOrigin(), (Point{0, 20}));
+    EXPECT_EQ(w.window.menuBarHeight(), 52);
+    ASSERT_FALSE(w.handler.sizes.empty());
+    EXPECT_EQ(w.handler.sizes.back(), (Size{640, 428}));
+    const QImage shot = w.window.grabWindow();
+    ASSERT_EQ(shot.size(), QSize(1280, 1000));
+    EXPECT_EQ(shot.pixel(640, 10) & 0xFFFFFFu, 0xFFFFFFu); // the white margin above
+    EXPECT_EQ(shot.pixel(640, 30) & 0xFFFFFFu, 0u); // the client area's first row
+    EXPECT_EQ(shot.pixel(1279, 20 + 2 * 428 - 1) & 0xFFFFFFu, 0u); // ... and its bottom-right pixel
+    EXPECT_EQ(shot.pixel(640, 990) & 0xFFFFFFu, 0xFFFFFFu); // the margin below the bar
+    // Back to the size of a screen: that screen, unscaled, in the corner.
+    w.window.resize(240, 320);
+    QApplication::processEvents();
+    EXPECT_EQ(w.window.screenSize(), (Size{240, 320}));
+    EXPECT_EQ(w.window.scale(), 1);
+    EXPECT_EQ(w.window.screenOrigin(), (Point{0, 0}));
+    EXPECT_EQ(w.handler.sizes.back(), (Size{240, 294}));
 }
 
 TEST(QtWindow, ThePopupShowsItsCheckMarkAndSendsTheCommandChosen)
