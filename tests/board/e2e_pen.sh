@@ -13,13 +13,6 @@ program=$1
 work=$2
 source "$(dirname "$0")/../common/e2e_common.sh"
 
-# Square centres in row 0 of 240 x 320 (30-pixel squares from the top-left
-# corner, White at the bottom).
-xy() {
-    local f=$(( $(printf '%d' "'${1:0:1}") - 97 )) r=$(( ${1:1:1} - 1 ))
-    echo "$(( f * 30 + 15 )) $(( (7 - r) * 30 + 15 ))"
-}
-
 fresh_home pen
 {
     echo "set IDC_CBONECLICK 0"
