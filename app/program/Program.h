@@ -10,6 +10,7 @@
 // docs/ARCHITECTURE.md, "How a feature joins the program".
 
 #include "app/boardlink/BoardLink.h"
+#include "app/databases/DatabaseLink.h"
 #include "app/enginelib/EngineLibrary.h"
 #include "app/flow/GameFlow.h"
 #include "app/flow/LineDialogForms.h"
@@ -21,6 +22,7 @@
 #include "app/sound/SoundLink.h"
 #include "app/state/AppState.h"
 #include "board/BoardView.h"
+#include "board/Commands.h"
 
 #include <memory>
 #include <string>
@@ -31,7 +33,8 @@ class CProgram final : public IShellHost,
                        public IGameFlowHost,
                        public IBoardClient,
                        public IGameMovesHost,
-                       public ILevelsHost {
+                       public ILevelsHost,
+                       public IDatabaseLinkHost {
 public:
     // `app` and `platform` outlive the program.
     CProgram(CAppState& app, IShellPlatform& platform);
@@ -52,6 +55,7 @@ public:
     CSoundLink& sound() { return *m_sound; }
     CGameMovesDialogs& gameMoves() { return *m_gameMoves; }
     CLevelsDialog& levels() { return *m_levels; }
+    CDatabaseLink& databases() { return *m_databases; }
     bool hasWindow() const { return m_flow != nullptr; }
 
     // The current game as PGN text, and the position shown.
@@ -62,6 +66,22 @@ public:
     void windowCreated(IWindowHost& window) override;
     void loadBoardBitmaps() override { m_board->loadGraphics(); }
     bool loadEngine() override { return m_engine->load(); }
+    void openPgnFile(const std::string& path) override { m_databases->openDatabase(path); }
+    void createDatabases() override { m_databases->createDatabases(); }
+    void restoreAutosavedGame() override { m_databases->restoreAutosave(); }
+    void trainingMove() override { m_databases->trainingTimer(timer::TrainingMove); }
+    void trainingSolved() override { m_databases->trainingTimer(timer::TrainingSolved); }
+    // Also IGameFlowHost's.
+    void stopTraining() override
+    {
+        if (m_databases)
+            m_databases->stopTraining();
+    }
+    void autosave() override
+    {
+        if (m_databases)
+            m_databases->autosave();
+    }
     void paint(CCanvas& canvas, const Rect& dirty) override { m_board->paint(canvas, dirty); }
     void pointerDown(Point p) override { m_board->pointerDown(p); }
     void pointerMove(Point p) override { m_board->pointerMove(p); }
@@ -85,6 +105,10 @@ public:
     // ---- IGameFlowHost (the functions of the same name above answer it too) ----
     bool analysisMode() const override { return m_app.analysisMode; }
     bool trainingRunning() const override { return m_app.trainingRunning; }
+    bool trainingUserMove(const CGameNode& node, CMove move) override
+    {
+        return m_databases->trainingUserMove(node, move);
+    }
     bool modalDialogOpen() const override { return m_app.modalDialogOpen(); }
     void announceMove(CMove move) override { m_sound->announceMove(move, m_flow->current()->san, m_flow->position()); }
     void announceMoveFull(CMove move) override { m_sound->announceMoveFull(move); }
@@ -112,6 +136,20 @@ public:
     // ---- ILevelsHost ----
     void levelChanged(bool changed) override;
 
+    // ---- IDatabaseLinkHost ----
+    CGame* currentGame() override { return m_flow ? &m_flow->game() : nullptr; }
+    CHeaderContext headerContext() override;
+    std::string engineName() const override { return m_app.engineName; }
+    void replaceCurrentGame(std::unique_ptr<CGame> game) override;
+    void turnBoardToSideToMove() override;
+    void startUserClock() override { m_flow->startUserClock(); }
+    void clearUserClock() override { m_flow->clearUserClock(); }
+    void forwardOne() override { m_flow->forwardOne(); }
+    void repaintMove(CMove move) override;
+    void requestHint() override { m_frame.onCommand(cmd::Hint); }
+    bool busy() const override { return animationRunning() || m_app.modalDialogOpen(); }
+    void redrawWindow() override { gameChanged(); }
+
 private:
     CAppState& m_app;
     IShellPlatform& m_platform;
@@ -128,6 +166,7 @@ private:
     std::unique_ptr<CSoundLink> m_sound;
     std::unique_ptr<CGameMovesDialogs> m_gameMoves;
     std::unique_ptr<CLevelsDialog> m_levels;
+    std::unique_ptr<CDatabaseLink> m_databases;
 };
 
 } // namespace qm

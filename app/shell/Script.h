@@ -27,12 +27,17 @@
 //   resize W H                                the desktop gives the window W x H pixels
 //                                             (maximised, or dragged larger or smaller)
 //   screenshot-window FILE                    PNG of the whole window as the desktop shows it
-//   print fen|pgn|status|title|popup|sounds|level
+//   file PATH                                 the next file dialog ("Select database", "New
+//                                             database") returns PATH; "file" alone cancels it
+//   print fen|pgn|status|title|popup|sounds|level|database
 //                                             to standard output (popup: the items of the last
 //                                             popup menu, "[x]" after a checked one; sounds: the
 //                                             clips and words played since the last print,
 //                                             "MOVE5 Pawn Efrom 2from Efrom 4to"; level: the
-//                                             level as the status line shows it, "Level 5min")
+//                                             level as the status line shows it, "Level 5min";
+//                                             database: the current database, its games, the
+//                                             games shown and the selected game,
+//                                             "games.pgn: 12 games, 3 shown, game 5")
 //   expect-fen FEN                            fails (status 1) when the position differs
 //   set NAME VALUE                            a general setting changed in memory
 //   quit                                      exits as the Exit command does
@@ -74,6 +79,8 @@ public:
     virtual void key(Key k) = 0;
     virtual void command(int id) = 0;
     virtual void answer(const DialogAnswer& a) = 0;
+    // The next file dialog returns `path` ("" cancels it).
+    virtual void fileAnswer(const std::string& path) = 0;
     virtual void waitMs(int ms) = 0;
     virtual void waitIdle() = 0;
     virtual bool screenshot(const std::string& file, std::string& error) = 0;
@@ -88,6 +95,9 @@ public:
     virtual std::string sounds() = 0;
     // The playing level's text ("Level 40/120,40/60,rest/30").
     virtual std::string level() = 0;
+    // "games.pgn: 12 games, 3 shown, game 5" (the game numbered from 1;
+    // "no database" when none is current).
+    virtual std::string database() = 0;
     // The last popup menu the program opened (empty when none was).
     virtual Menu lastPopup() = 0;
     virtual bool setSetting(const std::string& name, const std::string& value, std::string& error) = 0;

@@ -16,14 +16,8 @@ program=$1
 work=$2
 source "$(dirname "$0")/../common/e2e_common.sh"
 
-tap2() { printf 'tap %s\ntap %s\nwait-idle\n' "$(xy "$1")" "$(xy "$2")"; }   # tap the piece, then its target
 drag() { printf 'drag %s %s\nwait-idle\n' "$(xy "$1")" "$(xy "$2")"; }
 tap1() { printf 'tap %s\nwait-idle\n' "$(xy "$1")"; }                          # one tap
-
-run_script() {   # name: runs $work/name.txt, output to $work/name.out
-    "$program" --screen 240x320 --script "$work/$1.txt" > "$work/$1.out" 2> "$work/$1.err" \
-        || { cat "$work/$1.err" >&2; fail "script $1"; }
-}
 
 # ---- "Normal": taps and drags, an underpromotion, lines, navigation ----
 fresh_home normal

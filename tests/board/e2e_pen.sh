@@ -37,8 +37,7 @@ fresh_home pen
     echo "expect-fen r1bqkbnr/pppppppp/2n5/8/3PP3/8/PPP2PPP/RNBQKBNR b KQkq - 0 2"
     echo "quit"
 } > "$work/pen.txt"
-"$program" --screen 240x320 --script "$work/pen.txt" > "$work/pen.out" 2> "$work/pen.err" \
-    || { cat "$work/pen.err" "$work/pen.out" >&2; fail "the pen held on the board"; }
+run_script pen
 grep -qx 'New game | Load game... | Next game | Previous game | Levels... | Options... | Comment move... | Replay moves | Back to start | Forward to end' "$work/pen.out" \
     || fail "no popup after the pen held beside the board: $(cat "$work/pen.out")"
 [ -s "$work/slow-drag.png" ] || fail "no screenshot of the slow drag"

@@ -12,12 +12,6 @@ program=$1
 work=$2
 source "$(dirname "$0")/../common/e2e_common.sh"
 
-tap2() { printf 'tap %s\ntap %s\nwait-idle\n' "$(xy "$1")" "$(xy "$2")"; }
-
-run_script() {   # name: runs $work/name.txt, output to $work/name.out
-    "$program" --screen 240x320 --script "$work/$1.txt" > "$work/$1.out" 2> "$work/$1.err" \
-        || { cat "$work/$1.err" >&2; fail "script $1"; }
-}
 fresh_home moves
 {
     echo "set IDC_CBONECLICK 0"
