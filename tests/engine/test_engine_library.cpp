@@ -47,7 +47,7 @@ TEST(EngineLibrary, TheEngineChosenAtStartUp)
         CHeadlessWindow window(Size{240, 320}, 26, clock);
         CScriptedDialogs dialogs;
         CSystemLoader loader;
-        CEngineLibrary library(app, window, dialogs, &loader, folder);
+        CEngineLibrary library(app, window, dialogs, &loader, {folder.string()});
         EXPECT_EQ(library.load(), c.started);
         EXPECT_EQ(library.plugin() ? library.plugin()->engineName() : std::string(), c.engine);
         EXPECT_EQ(!dialogs.shown().empty(), c.message);
