@@ -16,6 +16,7 @@
 #include "app/flow/LineDialogForms.h"
 #include "app/gamemoves/GameMovesDialogs.h"
 #include "app/levels/LevelsDialog.h"
+#include "app/options/OptionsDialog.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/ShellHost.h"
 #include "app/shell/ShellPlatform.h"
@@ -34,6 +35,7 @@ class CProgram final : public IShellHost,
                        public IBoardClient,
                        public IGameMovesHost,
                        public ILevelsHost,
+                       public IOptionsHost,
                        public IDatabaseLinkHost {
 public:
     // `app` and `platform` outlive the program.
@@ -55,6 +57,7 @@ public:
     CSoundLink& sound() { return *m_sound; }
     CGameMovesDialogs& gameMoves() { return *m_gameMoves; }
     CLevelsDialog& levels() { return *m_levels; }
+    COptionsDialog& options() { return *m_optionsDialog; }
     CDatabaseLink& databases() { return *m_databases; }
     bool hasWindow() const { return m_flow != nullptr; }
 
@@ -103,6 +106,7 @@ public:
     }
 
     // ---- IGameFlowHost (the functions of the same name above answer it too) ----
+    // Also IOptionsHost's.
     bool analysisMode() const override { return m_app.analysisMode; }
     bool trainingRunning() const override { return m_app.trainingRunning; }
     bool trainingUserMove(const CGameNode& node, CMove move) override
@@ -136,6 +140,12 @@ public:
     // ---- ILevelsHost ----
     void levelChanged(bool changed) override;
 
+    // ---- IOptionsHost ----
+    bool changeEngine(const std::string& name) override { return m_engine->change(name); }
+    void boardGraphicsChanged() override;
+    // The DGT link starts or closes the board on the new port once it joins.
+    void dgtPortChanged() override { }
+    void keepAliveChanged() override { m_frame.restartKeepAlive(); }
     // ---- IDatabaseLinkHost ----
     CGame* currentGame() override { return m_flow ? &m_flow->game() : nullptr; }
     CHeaderContext headerContext() override;
@@ -166,6 +176,7 @@ private:
     std::unique_ptr<CSoundLink> m_sound;
     std::unique_ptr<CGameMovesDialogs> m_gameMoves;
     std::unique_ptr<CLevelsDialog> m_levels;
+    std::unique_ptr<COptionsDialog> m_optionsDialog;
     std::unique_ptr<CDatabaseLink> m_databases;
 };
 
