@@ -11,6 +11,7 @@
 
 #include "app/boardlink/BoardLink.h"
 #include "app/databases/DatabaseLink.h"
+#include "app/editor/PositionEditor.h"
 #include "app/enginelib/EngineLibrary.h"
 #include "app/flow/GameFlow.h"
 #include "app/flow/LineDialogForms.h"
@@ -36,6 +37,7 @@ class CProgram final : public IShellHost,
                        public IGameMovesHost,
                        public ILevelsHost,
                        public IOptionsHost,
+                       public IEditorHost,
                        public IDatabaseLinkHost {
 public:
     // `app` and `platform` outlive the program.
@@ -58,6 +60,7 @@ public:
     CGameMovesDialogs& gameMoves() { return *m_gameMoves; }
     CLevelsDialog& levels() { return *m_levels; }
     COptionsDialog& options() { return *m_optionsDialog; }
+    CPositionEditor& editor() { return *m_editor; }
     CDatabaseLink& databases() { return *m_databases; }
     bool hasWindow() const { return m_flow != nullptr; }
 
@@ -146,6 +149,10 @@ public:
     // The DGT link starts or closes the board on the new port once it joins.
     void dgtPortChanged() override { }
     void keepAliveChanged() override { m_frame.restartKeepAlive(); }
+
+    // ---- IEditorHost ----
+    std::string gamePositionFen() const override { return fen(); }
+    void startGame(std::unique_ptr<CGame> game) override { m_flow->setGame(std::move(game)); }
     // ---- IDatabaseLinkHost ----
     CGame* currentGame() override { return m_flow ? &m_flow->game() : nullptr; }
     CHeaderContext headerContext() override;
@@ -177,6 +184,7 @@ private:
     std::unique_ptr<CGameMovesDialogs> m_gameMoves;
     std::unique_ptr<CLevelsDialog> m_levels;
     std::unique_ptr<COptionsDialog> m_optionsDialog;
+    std::unique_ptr<CPositionEditor> m_editor;
     std::unique_ptr<CDatabaseLink> m_databases;
 };
 
