@@ -32,6 +32,15 @@ void CProgram::windowCreated(IWindowHost& window)
     m_sound = std::make_unique<CSoundLink>(m_app, m_platform.sound(), m_platform.resourceFolder() / "announce");
     m_gameMoves = std::make_unique<CGameMovesDialogs>(m_dialogs, m_app.settings(), *this, commands());
     m_levels = std::make_unique<CLevelsDialog>(m_app, m_dialogs, commands(), *this);
+    m_status = std::make_unique<CStatusDisplay>(m_app, window, *m_flow, m_searchInfo, m_platform.clock(), *this);
+}
+
+void CProgram::paint(CCanvas& canvas, const Rect& dirty)
+{
+    // A repaint of the status area alone (the clocks every 250 ms) leaves the board be.
+    if (m_status->boardNeedsPaint(dirty))
+        m_board->paint(canvas, dirty);
+    m_status->paint(canvas, dirty);
 }
 
 void CProgram::gameChanged()
@@ -41,11 +50,12 @@ void CProgram::gameChanged()
         window->invalidateAll(false);
 }
 
-void CProgram::levelChanged(bool)
+void CProgram::levelChanged(bool changed)
 {
-    // The status line shows the level.
-    if (IWindowHost* window = m_frame.window())
-        window->invalidateAll(false);
+    // An analysis has no level; any other search shows the new level until the next move.
+    if (changed && m_searchInfo.thinking && !m_app.analysisMode)
+        m_flow->levelChangedDuringSearch();
+    repaintStatus();
 }
 
 void CProgram::openContextMenu(Point p)

@@ -20,7 +20,9 @@
 #include "app/shell/ShellPlatform.h"
 #include "app/sound/SoundLink.h"
 #include "app/state/AppState.h"
+#include "app/status/StatusDisplay.h"
 #include "board/BoardView.h"
+#include "engine/SearchInfo.h"
 
 #include <memory>
 #include <string>
@@ -31,7 +33,8 @@ class CProgram final : public IShellHost,
                        public IGameFlowHost,
                        public IBoardClient,
                        public IGameMovesHost,
-                       public ILevelsHost {
+                       public ILevelsHost,
+                       public IStatusHost {
 public:
     // `app` and `platform` outlive the program.
     CProgram(CAppState& app, IShellPlatform& platform);
@@ -52,6 +55,9 @@ public:
     CSoundLink& sound() { return *m_sound; }
     CGameMovesDialogs& gameMoves() { return *m_gameMoves; }
     CLevelsDialog& levels() { return *m_levels; }
+    CStatusDisplay& status() { return *m_status; }
+    // What the engine reports while it searches; the status area shows it.
+    CSearchInfo& searchInfo() { return m_searchInfo; }
     bool hasWindow() const { return m_flow != nullptr; }
 
     // The current game as PGN text, and the position shown.
@@ -62,7 +68,7 @@ public:
     void windowCreated(IWindowHost& window) override;
     void loadBoardBitmaps() override { m_board->loadGraphics(); }
     bool loadEngine() override { return m_engine->load(); }
-    void paint(CCanvas& canvas, const Rect& dirty) override { m_board->paint(canvas, dirty); }
+    void paint(CCanvas& canvas, const Rect& dirty) override;
     void pointerDown(Point p) override { m_board->pointerDown(p); }
     void pointerMove(Point p) override { m_board->pointerMove(p); }
     void pointerUp(Point p) override { m_board->pointerUp(p); }
@@ -72,6 +78,12 @@ public:
     void createToolbarButtons() override { m_board->createToolbarButtons(); }
     void drawToolButton(int id, CCanvas& c, bool pressed) override { m_board->drawToolButton(id, c, pressed); }
     void animationStep() override { m_board->animationStep(); }
+    // Timer 100; also the flow's, after every move and navigation.
+    void repaintStatus() override
+    {
+        if (m_status)
+            m_status->tick();
+    }
     void replayStep() override { m_flow->replayTick(); }
     bool animationRunning() const override { return m_board && m_board->view().animating(); }
     // Also IBoardClient's.
@@ -95,6 +107,7 @@ public:
     PieceCode askPromotionPiece(Colour colour) override { return m_board->askPromotionPiece(colour); }
     int statusBottom() const override { return m_board->statusBottom(); }
     void takeBackPlies(int n) override { m_flow->takeBackPlies(n); }
+    int moveListStepsAt(Point p) const override { return m_status ? m_status->moveListStepsAt(p) : -1; }
     void openContextMenu(Point p) override;
     void playMoveSound(CMove move) override
     {
@@ -119,6 +132,8 @@ private:
     CModalDialogs m_dialogs;
     CMainFrame m_frame;
     CMainFrame::StartOptions m_options;
+    // Written by the engine's callbacks, read by the status area; outlives both.
+    CSearchInfo m_searchInfo;
 
     // The features, in start-up order; destroyed in reverse.
     std::unique_ptr<CBoardLink> m_board;
@@ -128,6 +143,7 @@ private:
     std::unique_ptr<CSoundLink> m_sound;
     std::unique_ptr<CGameMovesDialogs> m_gameMoves;
     std::unique_ptr<CLevelsDialog> m_levels;
+    std::unique_ptr<CStatusDisplay> m_status;
 };
 
 } // namespace qm
