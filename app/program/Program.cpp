@@ -28,7 +28,7 @@ void CProgram::windowCreated(IWindowHost& window)
     m_flow = std::make_unique<CGameFlow>(
         m_board->view(), window, m_dialogs, m_platform.clock(), m_app.general, *this, *m_lineDialogs, commands());
     m_engine = std::make_unique<CEngineLibrary>(
-        m_app, window, m_dialogs, m_platform.libraryLoader(), m_options.programFolder);
+        m_app, window, m_dialogs, m_platform.libraryLoader(), m_options.engineFolders);
     m_sound = std::make_unique<CSoundLink>(m_app, m_platform.sound(), m_platform.resourceFolder() / "announce");
     m_gameMoves = std::make_unique<CGameMovesDialogs>(m_dialogs, m_app.settings(), *this, commands());
     m_levels = std::make_unique<CLevelsDialog>(m_app, m_dialogs, commands(), *this);

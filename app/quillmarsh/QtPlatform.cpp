@@ -2,7 +2,6 @@
 
 #include "app/shell/ShellTables.h"
 #include "platform/PosixSerialPort.h"
-#include "platform/System.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,10 +17,10 @@ void spin(int ms)
     loop.exec();
 }
 
-CQtPlatform::CQtPlatform(Size screen, int scale, bool driven)
+CQtPlatform::CQtPlatform(Size screen, int scale, bool driven, std::filesystem::path resources)
     : m_screen(screen)
     , m_scale(scale)
-    , m_folder(programFolder())
+    , m_folder(std::move(resources))
     , m_dialogs(nullptr, m_folder / "Quillmarsh.htm")
     , m_sound(m_folder / "sounds")
 {

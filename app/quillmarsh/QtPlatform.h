@@ -24,7 +24,8 @@ void spin(int ms);
 class CQtPlatform final : public IShellPlatform {
 public:
     // `driven`: a script or a screenshot run, which nobody watches.
-    CQtPlatform(Size screen, int scale, bool driven);
+    // The program's resources (bitmaps/, sounds/, announce/, the help file) are in `resources`.
+    CQtPlatform(Size screen, int scale, bool driven, std::filesystem::path resources);
     // The frame that handled the window is gone by now: nothing more reaches it.
     ~CQtPlatform() override
     {

@@ -134,6 +134,7 @@ protected:
         o.programFolder = home / "program";
         o.programPath = home / "program" / "quillmarsh";
         o.dataFolder = home / "data";
+        o.engineFolders = {o.programFolder.string()};
         o.document = document;
         std::filesystem::create_directories(o.programFolder);
         return o;
