@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # End to end through the real program's scripted driver: the status area
-# beside the board in a portrait (240 x 320, row 0), a square (240 x 240,
-# row 5) and a landscape (320 x 240, row 3) layout: the clocks running from
-# the level while the user thinks, the last move, the players and the move
-# list of the landscape row, and a tap in that list going back to a move.
-# The screenshots stay in WORKDIR.
+# beside the board in the six screen sizes, portrait (rows 0 and 7), square
+# (rows 5 and 12) and landscape (rows 3 and 10): the clocks running from the
+# level while the user thinks, the last move, the move list of the
+# landscape rows, and a tap in that list going back to a move. A screenshot
+# of the game in progress in each size stays in WORKDIR.
 #   e2e_status.sh PROGRAM WORKDIR
 set -euo pipefail
 program=$1
@@ -18,6 +18,9 @@ xy() {
         0) echo "$(( f * 30 + 15 )) $(( (7 - r) * 30 + 15 ))" ;;
         3) echo "$(( f * 24 + 12 )) $(( 2 + (7 - r) * 23 + 11 ))" ;;
         5) echo "$(( 24 + f * 24 + 12 )) $(( 2 + (7 - r) * 23 + 11 ))" ;;
+        7) echo "$(( f * 60 + 30 )) $(( (7 - r) * 60 + 30 ))" ;;
+        10) echo "$(( f * 48 + 24 )) $(( 4 + (7 - r) * 46 + 23 ))" ;;
+        12) echo "$(( 48 + f * 48 + 24 )) $(( 4 + (7 - r) * 46 + 23 ))" ;;
     esac
 }
 moves() {   # ROW FROM TO FROM TO ...: each move by two taps
@@ -29,7 +32,7 @@ moves() {   # ROW FROM TO FROM TO ...: each move by two taps
     done
 }
 
-for case in 240x320:0 240x240:5 320x240:3; do
+for case in 240x320:0 240x240:5 320x240:3 480x640:7 480x480:12 640x480:10; do
     size=${case%:*} row=${case#*:}
     fresh_home "row$row"
     {
@@ -43,12 +46,13 @@ for case in 240x320:0 240x240:5 320x240:3; do
         echo "wait 3200"
         echo "print status"
         echo "screenshot $work/row$row.png"
-        if [ "$row" = 3 ]; then
-            # Black's 1...e5 in the first row of the move list.
-            echo "tap 290 49"
-            echo "wait-idle"
-            echo "print status"
-        fi
+        # Black's 1...e5 in the first row of the move list.
+        case $row in
+            3) echo "tap 290 49" ;;
+            10) echo "tap 590 98" ;;
+        esac
+        echo "wait-idle"
+        echo "print status"
         echo "quit"
     } > "$work/row$row.txt"
     out=$("$program" --screen "$size" --script "$work/row$row.txt" 2> "$work/row$row.err") \
@@ -60,19 +64,19 @@ for case in 240x320:0 240x240:5 320x240:3; do
     grep -q '^clock 04:[0-5][0-9] 05:00$' <<<"$out" || fail "row $row: White's clock did not run: $out"
     [ -s "$work/row$row.png" ] || fail "no screenshot of row $row"
     case $row in
-        0)
-            grep -q '^line1 Level 5min$' <<<"$out" || fail "row 0: no level at the start: $out"
-            grep -q '^line1 Last move 2... Nc6$' <<<"$out" || fail "row 0: last move: $out"
+        0 | 7)
+            grep -q '^line1 Level 5min$' <<<"$out" || fail "row $row: no level at the start: $out"
+            grep -q '^line1 Last move 2... Nc6$' <<<"$out" || fail "row $row: last move: $out"
             ;;
-        5)
-            grep -q '^line1 Last move 2... Nc6$' <<<"$out" || fail "row 5: last move: $out"
-            grep -q '^line2 $' <<<"$out" || fail "row 5 has one line: $out"
+        5 | 12)
+            grep -q '^line1 Last move 2... Nc6$' <<<"$out" || fail "row $row: last move: $out"
+            grep -q '^line2 $' <<<"$out" || fail "row $row has one line: $out"
             ;;
-        3)
-            grep -q '^moves 1. e4 e5 | 2. Nf3 Nc6 | 3.$' <<<"$out" || fail "row 3: move list: $out"
-            grep -q '^line1 Move 2... Nc6$' <<<"$out" || fail "row 3: last move: $out"
-            grep -q '^moves 1. e4 e5 | 2.$' <<<"$out" || fail "row 3: the tap did not go back: $out"
-            grep -q '^line1 Move 1... e5$' <<<"$out" || fail "row 3: after the tap: $out"
+        3 | 10)
+            grep -q '^moves 1. e4 e5 | 2. Nf3 Nc6 | 3.$' <<<"$out" || fail "row $row: move list: $out"
+            grep -q '^line1 Move 2... Nc6$' <<<"$out" || fail "row $row: last move: $out"
+            grep -q '^moves 1. e4 e5 | 2.$' <<<"$out" || fail "row $row: the tap did not go back: $out"
+            grep -q '^line1 Move 1... e5$' <<<"$out" || fail "row $row: after the tap: $out"
             ;;
     esac
 done
