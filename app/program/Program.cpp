@@ -1,6 +1,7 @@
 #include "app/program/Program.h"
 
 #include "app/shell/ShellTables.h"
+#include "engine/OpeningBook.h"
 
 namespace qm {
 
@@ -56,6 +57,11 @@ void CProgram::levelChanged(bool changed)
     if (changed && m_searchInfo.thinking && !m_app.analysisMode)
         m_flow->levelChangedDuringSearch();
     repaintStatus();
+}
+
+std::string CProgram::bookShortName() const
+{
+    return qm::bookShortName(bookFilename(m_app.settings()));
 }
 
 void CProgram::openContextMenu(Point p)

@@ -86,6 +86,7 @@ public:
     }
     void replayStep() override { m_flow->replayTick(); }
     bool animationRunning() const override { return m_board && m_board->view().animating(); }
+    std::string bookShortName() const override;
     // Also IBoardClient's.
     bool replayRunning() const override { return m_flow && m_flow->replayRunning(); }
     void stopReplay() override
