@@ -2,6 +2,7 @@
 # Sets up, builds and runs Quillmarsh on Debian 12.
 #   tools/dev.sh run      builds and starts the program
 #   tools/dev.sh test     builds everything under the sanitizers and runs every test,
+#                         the threaded code's tests under ThreadSanitizer,
 #                         then builds the Debian package, installs, runs and removes it
 #   tools/dev.sh package  builds the Debian package build/release/quillmarsh_*.deb;
 #                         with --check also installs, runs and removes it as the test does
@@ -92,6 +93,36 @@ check_package() {
     echo "Package $deb installed, run and removed in $((SECONDS - start)) s"
 }
 
+# The tests of the code that runs on more than one thread, built and run
+# under ThreadSanitizer (build/tsan, no Qt): a data race fails the run.
+# A target not built yet is passed over.
+ThreadedTests=(
+    test_move_sounds     # the announcer thread
+    test_database        # the writers' lock, the index scanned on threads
+    test_pgn_reader      # PGN files read on several threads
+    test_settings        # the settings file's lock
+    test_training        # the autosave ring
+    test_search_info     # written by the engine thread, read by the window's
+    test_gui_book        # configured by the window's thread, asked by the engine's
+    test_engine_session  # the engine thread
+)
+check_threads() {
+    local start=$SECONDS targets=() t
+    cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TSAN=ON -DQM_GUI=OFF >/dev/null
+    local known
+    known=$(cmake --build build/tsan --target help | sed -n 's/^\([a-z_0-9]*\): .*/\1/p')
+    for t in "${ThreadedTests[@]}"; do
+        grep -qx "$t" <<< "$known" && targets+=("$t")
+    done
+    cmake --build build/tsan -j "$jobs" --target "${targets[@]}"
+    for t in "${targets[@]}"; do
+        echo "ThreadSanitizer: $t"
+        TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1${TSAN_OPTIONS:+ $TSAN_OPTIONS}" \
+            "build/tsan/bin/$t" --gtest_brief=1 || { echo "error: $t under ThreadSanitizer" >&2; exit 1; }
+    done
+    echo "ThreadSanitizer: ${#targets[@]} test programs clean in $((SECONDS - start)) s"
+}
+
 case "$mode" in
 run)
     install_missing build gui
@@ -113,6 +144,7 @@ test)
     cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=ON >/dev/null
     cmake --build build/test -j "$jobs"
     (cd build/test && ctest --output-on-failure -j "$jobs" --timeout 600)
+    check_threads
     if command -v clang++ >/dev/null; then
         CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DQM_FUZZ=ON -DQM_TESTS=OFF -DQM_GUI=OFF >/dev/null
