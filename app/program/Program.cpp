@@ -1,6 +1,7 @@
 #include "app/program/Program.h"
 
 #include "app/shell/ShellTables.h"
+#include "board/Commands.h"
 #include "engine/OpeningBook.h"
 
 namespace qm {
@@ -33,6 +34,14 @@ void CProgram::windowCreated(IWindowHost& window)
     m_sound = std::make_unique<CSoundLink>(m_app, m_platform.sound(), m_platform.resourceFolder() / "announce");
     m_gameMoves = std::make_unique<CGameMovesDialogs>(m_dialogs, m_app.settings(), *this, commands());
     m_levels = std::make_unique<CLevelsDialog>(m_app, m_dialogs, commands(), *this);
+    const std::filesystem::path documents = m_platform.documentsFolder();
+    CDatabaseLink::Files files;
+    files.autosave = documents / CAutosaveRing::FileName;
+    files.training = documents / TrainingFileName;
+    files.shippedTraining = m_platform.resourceFolder() / "tactics" / TrainingFileName;
+    files.startFolder = documents;
+    m_databases = std::make_unique<CDatabaseLink>(
+        m_app, window, m_dialogs, m_platform.fileDialogs(), *this, commands(), std::move(files));
     m_status = std::make_unique<CStatusDisplay>(m_app, window, *m_flow, m_searchInfo, m_platform.clock(), *this);
 }
 
@@ -42,6 +51,41 @@ void CProgram::paint(CCanvas& canvas, const Rect& dirty)
     if (m_status->boardNeedsPaint(dirty))
         m_board->paint(canvas, dirty);
     m_status->paint(canvas, dirty);
+}
+
+CHeaderContext CProgram::headerContext()
+{
+    const CGameNode* shown = m_flow->current();
+    return headerContextFor(m_flow->position(), shown && shown->parent ? shown->san : std::string());
+}
+
+void CProgram::replaceCurrentGame(std::unique_ptr<CGame> game)
+{
+    stopReplay();
+    m_flow->setGame(std::move(game));
+    clearHashTables();
+    if (IWindowHost* window = m_frame.window())
+        window->invalidateAll(true);
+}
+
+void CProgram::turnBoardToSideToMove()
+{
+    const bool black = m_flow->position().sideToMove == Black;
+    m_app.general.flipBoard = black ? 1 : 0;
+    m_board->view().setFlipped(black);
+    if (IWindowHost* window = m_frame.window()) {
+        window->setButtonState(cmd::FlipBoard, ButtonState{black, true});
+        window->invalidateAll(true);
+    }
+}
+
+void CProgram::repaintMove(CMove)
+{
+    // The refused move never reached the game: drawing the position again
+    // puts its piece back.
+    m_board->view().clearSelection();
+    if (IWindowHost* window = m_frame.window())
+        window->invalidateAll(false);
 }
 
 void CProgram::gameChanged()

@@ -10,6 +10,7 @@
 // docs/ARCHITECTURE.md, "How a feature joins the program".
 
 #include "app/boardlink/BoardLink.h"
+#include "app/databases/DatabaseLink.h"
 #include "app/enginelib/EngineLibrary.h"
 #include "app/flow/GameFlow.h"
 #include "app/flow/LineDialogForms.h"
@@ -23,6 +24,7 @@
 #include "app/status/StatusDisplay.h"
 #include "board/BoardView.h"
 #include "engine/SearchInfo.h"
+#include "board/Commands.h"
 
 #include <memory>
 #include <string>
@@ -34,6 +36,7 @@ class CProgram final : public IShellHost,
                        public IBoardClient,
                        public IGameMovesHost,
                        public ILevelsHost,
+                       public IDatabaseLinkHost,
                        public IStatusHost {
 public:
     // `app` and `platform` outlive the program.
@@ -58,6 +61,7 @@ public:
     CStatusDisplay& status() { return *m_status; }
     // What the engine reports while it searches; the status area shows it.
     CSearchInfo& searchInfo() { return m_searchInfo; }
+    CDatabaseLink& databases() { return *m_databases; }
     bool hasWindow() const { return m_flow != nullptr; }
 
     // The current game as PGN text, and the position shown.
@@ -68,6 +72,22 @@ public:
     void windowCreated(IWindowHost& window) override;
     void loadBoardBitmaps() override { m_board->loadGraphics(); }
     bool loadEngine() override { return m_engine->load(); }
+    void openPgnFile(const std::string& path) override { m_databases->openDatabase(path); }
+    void createDatabases() override { m_databases->createDatabases(); }
+    void restoreAutosavedGame() override { m_databases->restoreAutosave(); }
+    void trainingMove() override { m_databases->trainingTimer(timer::TrainingMove); }
+    void trainingSolved() override { m_databases->trainingTimer(timer::TrainingSolved); }
+    // Also IGameFlowHost's.
+    void stopTraining() override
+    {
+        if (m_databases)
+            m_databases->stopTraining();
+    }
+    void autosave() override
+    {
+        if (m_databases)
+            m_databases->autosave();
+    }
     void paint(CCanvas& canvas, const Rect& dirty) override;
     void pointerDown(Point p) override { m_board->pointerDown(p); }
     void pointerMove(Point p) override { m_board->pointerMove(p); }
@@ -98,6 +118,10 @@ public:
     // ---- IGameFlowHost (the functions of the same name above answer it too) ----
     bool analysisMode() const override { return m_app.analysisMode; }
     bool trainingRunning() const override { return m_app.trainingRunning; }
+    bool trainingUserMove(const CGameNode& node, CMove move) override
+    {
+        return m_databases->trainingUserMove(node, move);
+    }
     bool modalDialogOpen() const override { return m_app.modalDialogOpen(); }
     void announceMove(CMove move) override { m_sound->announceMove(move, m_flow->current()->san, m_flow->position()); }
     void announceMoveFull(CMove move) override { m_sound->announceMoveFull(move); }
@@ -126,6 +150,20 @@ public:
     // ---- ILevelsHost ----
     void levelChanged(bool changed) override;
 
+    // ---- IDatabaseLinkHost ----
+    CGame* currentGame() override { return m_flow ? &m_flow->game() : nullptr; }
+    CHeaderContext headerContext() override;
+    std::string engineName() const override { return m_app.engineName; }
+    void replaceCurrentGame(std::unique_ptr<CGame> game) override;
+    void turnBoardToSideToMove() override;
+    void startUserClock() override { m_flow->startUserClock(); }
+    void clearUserClock() override { m_flow->clearUserClock(); }
+    void forwardOne() override { m_flow->forwardOne(); }
+    void repaintMove(CMove move) override;
+    void requestHint() override { m_frame.onCommand(cmd::Hint); }
+    bool busy() const override { return animationRunning() || m_app.modalDialogOpen(); }
+    void redrawWindow() override { gameChanged(); }
+
 private:
     CAppState& m_app;
     IShellPlatform& m_platform;
@@ -144,6 +182,7 @@ private:
     std::unique_ptr<CSoundLink> m_sound;
     std::unique_ptr<CGameMovesDialogs> m_gameMoves;
     std::unique_ptr<CLevelsDialog> m_levels;
+    std::unique_ptr<CDatabaseLink> m_databases;
     std::unique_ptr<CStatusDisplay> m_status;
 };
 

@@ -28,6 +28,7 @@ public:
     std::string title() override;
     std::string sounds() override;
     std::string level() override;
+    std::string database() override;
     bool setSetting(const std::string& name, const std::string& value, std::string& error) override;
     void quit() override { m_frame.onCommand(40001); }
 

@@ -1,5 +1,6 @@
 #include "app/quillmarsh/QtPlatform.h"
 
+#include "app/settings/GeneralSettings.h"
 #include "app/shell/ShellTables.h"
 #include "platform/PosixSerialPort.h"
 
@@ -22,9 +23,11 @@ CQtPlatform::CQtPlatform(Size screen, int scale, bool driven, std::filesystem::p
     , m_scale(scale)
     , m_folder(std::move(resources))
     , m_dialogs(nullptr, m_folder / "Quillmarsh.htm")
+    , m_files(nullptr)
     , m_sound(m_folder / "sounds")
 {
     m_dialogs.setUnattended(driven);
+    m_files.setUnattended(driven);
     m_dialogs.setScreen(scale);
     const int iconSize = barIconSizeFor(screen.width);
     m_barIcons = CBitmap::load(m_folder / "bitmaps" / (iconSize == 32 ? "menubar32.png" : "menubar16.png"));
@@ -41,6 +44,11 @@ IWindowHost* CQtPlatform::createWindow(IWindowHandler& handler)
     });
     m_dialogs.setParentWindow(m_window.get());
     return m_window.get();
+}
+
+std::filesystem::path CQtPlatform::documentsFolder() const
+{
+    return qm::documentsFolder();
 }
 
 std::unique_ptr<ISerialPort> CQtPlatform::makeSerialPort()

@@ -9,6 +9,7 @@
 #include "platform/Bitmap.h"
 #include "platform/alsa/AlsaSoundSink.h"
 #include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtFileDialogs.h"
 #include "platform/qt/QtKeepAlive.h"
 #include "platform/qt/QtMainWindow.h"
 
@@ -37,15 +38,18 @@ public:
     void showWindow() override { m_window->show(); }
     IDialogs& dialogs() override { return m_dialogs; }
     IHelpViewer& help() override { return m_dialogs; }
+    IFileDialogs& fileDialogs() override { return m_files; }
     IKeepAlive& keepAlive() override { return m_keepAlive; }
     IClock& clock() override { return m_clock; }
     ISoundSink* sound() override { return &m_sound; }
     IDynamicLoader* libraryLoader() override { return &m_loader; }
     std::unique_ptr<ISerialPort> makeSerialPort() override;
     std::filesystem::path resourceFolder() const override { return m_folder; }
+    std::filesystem::path documentsFolder() const override;
 
     CQtMainWindow* window() { return m_window.get(); }
     CQtDialogs& qtDialogs() { return m_dialogs; }
+    CQtFileDialogs& qtFileDialogs() { return m_files; }
     // The window has closed (the event loop is ending).
     bool closed() const { return m_closed; }
 
@@ -54,6 +58,7 @@ private:
     int m_scale;
     std::filesystem::path m_folder;
     CQtDialogs m_dialogs;
+    CQtFileDialogs m_files;
     CQtKeepAlive m_keepAlive;
     CSystemClock m_clock;
     CAlsaSoundSink m_sound;
@@ -71,6 +76,7 @@ public:
     {
     }
     void answer(const DialogAnswer& a) override { m_platform.qtDialogs().pushAnswer(a); }
+    void fileAnswer(const std::string& path) override { m_platform.qtFileDialogs().pushAnswer(path); }
     Menu lastPopup() override { return m_platform.window()->lastPopup(); }
     void waitMs(int ms) override { spin(ms); }
     void waitIdle() override;
