@@ -43,6 +43,10 @@ void CProgram::windowCreated(IWindowHost& window)
     m_databases = std::make_unique<CDatabaseLink>(
         m_app, window, m_dialogs, m_platform.fileDialogs(), *this, commands(), std::move(files));
     m_status = std::make_unique<CStatusDisplay>(m_app, window, *m_flow, m_searchInfo, m_platform.clock(), *this);
+    m_books = std::make_unique<CBookLink>(
+        m_app, m_dialogs, m_platform.fileDialogs(), commands(), *this, m_platform.documentsFolder());
+    // A new user's first game already opens from the book.
+    m_books->installShippedBook(m_platform.resourceFolder() / "book" / ShippedBookName);
 }
 
 void CProgram::paint(CCanvas& canvas, const Rect& dirty)
@@ -105,7 +109,7 @@ void CProgram::levelChanged(bool changed)
 
 std::string CProgram::bookShortName() const
 {
-    return qm::bookShortName(bookFilename(m_app.settings()));
+    return m_books ? m_books->shortName() : std::string("none");
 }
 
 void CProgram::openContextMenu(Point p)

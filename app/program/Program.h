@@ -10,6 +10,7 @@
 // docs/ARCHITECTURE.md, "How a feature joins the program".
 
 #include "app/boardlink/BoardLink.h"
+#include "app/book/BookLink.h"
 #include "app/databases/DatabaseLink.h"
 #include "app/enginelib/EngineLibrary.h"
 #include "app/flow/GameFlow.h"
@@ -23,8 +24,8 @@
 #include "app/state/AppState.h"
 #include "app/status/StatusDisplay.h"
 #include "board/BoardView.h"
-#include "engine/SearchInfo.h"
 #include "board/Commands.h"
+#include "engine/SearchInfo.h"
 
 #include <memory>
 #include <string>
@@ -37,7 +38,8 @@ class CProgram final : public IShellHost,
                        public IGameMovesHost,
                        public ILevelsHost,
                        public IDatabaseLinkHost,
-                       public IStatusHost {
+                       public IStatusHost,
+                       public IBookHost {
 public:
     // `app` and `platform` outlive the program.
     CProgram(CAppState& app, IShellPlatform& platform);
@@ -59,6 +61,7 @@ public:
     CGameMovesDialogs& gameMoves() { return *m_gameMoves; }
     CLevelsDialog& levels() { return *m_levels; }
     CStatusDisplay& status() { return *m_status; }
+    CBookLink& books() { return *m_books; }
     // What the engine reports while it searches; the status area shows it.
     CSearchInfo& searchInfo() { return m_searchInfo; }
     CDatabaseLink& databases() { return *m_databases; }
@@ -147,6 +150,9 @@ public:
     int deleteLine(CGameNode* node) override { return m_flow->deleteLine(node); }
     void gameChanged() override;
 
+    // ---- IBookHost ----
+    void bookChosen() override { static_cast<IGameFlowHost&>(*this).clearHashTables(); }
+
     // ---- ILevelsHost ----
     void levelChanged(bool changed) override;
 
@@ -184,6 +190,7 @@ private:
     std::unique_ptr<CLevelsDialog> m_levels;
     std::unique_ptr<CDatabaseLink> m_databases;
     std::unique_ptr<CStatusDisplay> m_status;
+    std::unique_ptr<CBookLink> m_books;
 };
 
 } // namespace qm

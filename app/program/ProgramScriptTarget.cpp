@@ -120,6 +120,7 @@ std::string CProgramScriptTarget::status()
             o << "\nsearching " << shown(lines.moveListText);
     }
     o << "\nline1 " << shown(lines.line1) << "\nline2 " << shown(lines.line2);
+    o << "\nbook " << m_program.bookShortName();
     return o.str();
 }
 

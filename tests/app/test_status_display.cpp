@@ -63,6 +63,8 @@ TEST_F(StatusDisplay, ShowsTheLastMoveInEachKindOfRow)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.screen.width << "x" << c.screen.height);
         resetAll();
+        // Each size starts a new game, not the last one's autosaved game.
+        std::filesystem::remove_all(home / "docs");
         startAt(c.screen);
         if (!program)
             return;
