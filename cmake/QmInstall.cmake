@@ -23,11 +23,16 @@ file(RELATIVE_PATH QM_BIN_TO_DESKTOP_ENTRY /prefix/${CMAKE_INSTALL_BINDIR}
 # Every resource copy of the build; the program depends on it, so building
 # the program alone puts its files beside it.
 add_custom_target(qm_resources)
+# Everything the install rules install, and nothing else of the build (the
+# generators, the libraries not yet in the program): what the package needs.
+add_custom_target(qm_installed)
+add_dependencies(qm_installed qm_resources)
 
 # qm_install_program(TARGET)
 # A program for the user's PATH.
 function(qm_install_program target)
   install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  add_dependencies(qm_installed ${target})
 endfunction()
 
 # qm_engine_plugin(TARGET [SUBFOLDER DIR])
@@ -43,6 +48,7 @@ function(qm_engine_plugin target)
   set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".qme" CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin${sub})
   install(TARGETS ${target} LIBRARY DESTINATION ${QM_INSTALL_PLUGINDIR}${sub})
+  add_dependencies(qm_installed ${target})
 endfunction()
 
 # qm_resource(NAME [DESTINATION FOLDER] (DIRECTORY DIR | FILES FILE...))

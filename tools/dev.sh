@@ -36,16 +36,23 @@ jobs=$(nproc)
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
-build_release() {
+configure_release() {
     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF >/dev/null
+}
+
+build_release() {
+    configure_release
     cmake --build build/release -j "$jobs"
 }
 
-# Builds the package and prints its path; there is exactly one.
+# Builds the package and prints its path; there is exactly one. Only what
+# the package holds is built (the target qm_installed), then CPack packs it:
+# the same package as the target "package", which builds everything first.
 build_package() {
     rm -f build/release/quillmarsh_*.deb
-    build_release >&2
-    cmake --build build/release --target package >&2
+    configure_release
+    cmake --build build/release -j "$jobs" --target qm_installed >&2
+    (cd build/release && cpack -G DEB) >&2
     local debs=(build/release/quillmarsh_*.deb)
     [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "error: no package was built" >&2; exit 1; }
     echo "${debs[0]}"

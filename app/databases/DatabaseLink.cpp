@@ -130,8 +130,9 @@ CDatabaseLink::CDatabaseLink(CAppState& app, IWindowHost& window, IDialogs& dial
     , m_dialogs(dialogs)
     , m_host(host)
     , m_files(std::move(where))
+    , m_fileDialogs(app, files)
     , m_database(m_reader)
-    , m_commands(m_database, m_state, app.settings(), dialogs, files, *this, m_files.autosave.string(),
+    , m_commands(m_database, m_state, app.settings(), dialogs, m_fileDialogs, *this, m_files.autosave.string(),
           m_files.startFolder.string())
     , m_ring(app.settings(), m_files.autosave.string())
     , m_training(app.settings(), dialogs, *this, m_files.training.string())

@@ -60,6 +60,26 @@ public:
     virtual void redrawWindow() = 0;
 };
 
+// The file dialogs with the modal flag set while one is open, as every box
+// and dialog of the program sets it.
+class CModalFileDialogs final : public IFileDialogs {
+public:
+    CModalFileDialogs(CAppState& app, IFileDialogs& files)
+        : m_app(app)
+        , m_files(files)
+    {
+    }
+    std::string chooseFile(const FileDialogSpec& request) override
+    {
+        CModalScope modal(m_app);
+        return m_files.chooseFile(request);
+    }
+
+private:
+    CAppState& m_app;
+    IFileDialogs& m_files;
+};
+
 class CDatabaseLink final : private IDatabaseCommandsHost, private ITrainingHost {
 public:
     struct Files {
@@ -139,6 +159,7 @@ private:
     IDialogs& m_dialogs;
     IDatabaseLinkHost& m_host;
     Files m_files;
+    CModalFileDialogs m_fileDialogs;
     CPgnReader m_reader;
     CDatabase m_database;
     CBrowsingState m_state;

@@ -43,6 +43,7 @@ IWindowHost* CQtPlatform::createWindow(IWindowHandler& handler)
         QApplication::quit();
     });
     m_dialogs.setParentWindow(m_window.get());
+    m_files.setParentWindow(m_window.get());
     return m_window.get();
 }
 
