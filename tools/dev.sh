@@ -2,8 +2,8 @@
 # Sets up, builds and runs Quillmarsh on Debian 12.
 #   tools/dev.sh run      builds and starts the program
 #   tools/dev.sh test     builds everything under the sanitizers and runs every test,
-#                         the threaded code's tests under ThreadSanitizer,
 #                         then builds the Debian package, installs, runs and removes it
+#   tools/dev.sh tsan     builds the threaded code's tests with ThreadSanitizer and runs them
 #   tools/dev.sh package  builds the Debian package build/release/quillmarsh_*.deb;
 #                         with --check also installs, runs and removes it as the test does
 # Each first installs whatever Debian packages from deps/*.txt are missing.
@@ -151,7 +151,6 @@ test)
     cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=ON >/dev/null
     cmake --build build/test -j "$jobs"
     (cd build/test && ctest --output-on-failure -j "$jobs" --timeout 600)
-    check_threads
     if command -v clang++ >/dev/null; then
         CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DQM_FUZZ=ON -DQM_TESTS=OFF -DQM_GUI=OFF >/dev/null
@@ -172,6 +171,10 @@ test)
     fi
     check_package
     ;;
+tsan)
+    install_missing build test
+    check_threads
+    ;;
 package)
     install_missing build gui package
     if [ "${1:-}" = "--check" ]; then
@@ -181,7 +184,7 @@ package)
     fi
     ;;
 *)
-    echo "usage: tools/dev.sh run [ARGS...] | test | package [--check]" >&2
+    echo "usage: tools/dev.sh run [ARGS...] | test | tsan | package [--check]" >&2
     exit 2
     ;;
 esac
