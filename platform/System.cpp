@@ -1,6 +1,8 @@
 #include "platform/System.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <system_error>
 
 // QM_BIN_TO_DATA, QM_BIN_TO_PLUGINS and QM_BIN_TO_DESKTOP_ENTRY: where the
@@ -25,6 +27,19 @@ std::filesystem::path programFolder()
         return ec ? std::filesystem::path(".") : cwd;
     }
     return p.parent_path();
+}
+
+std::int64_t freeMemoryKb()
+{
+    // MemAvailable counts what can be had without swapping, caches included.
+    std::ifstream in("/proc/meminfo");
+    std::string name;
+    std::int64_t kb = 0;
+    std::string unit;
+    while (in >> name >> kb >> unit)
+        if (name == "MemAvailable:")
+            return kb;
+    return 0;
 }
 
 std::filesystem::path userDataFolder()

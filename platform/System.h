@@ -2,6 +2,7 @@
 // Where the program lives, where its files are, and the desktop services it
 // pokes.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,10 @@ namespace qm {
 std::filesystem::path programFolder();
 // The running executable's full path ("" when it cannot be read).
 std::filesystem::path programPath();
+
+// The physical memory free for a new allocation, in kilobytes; 0 when
+// it cannot be read.
+std::int64_t freeMemoryKb();
 
 // $XDG_DATA_HOME, else $HOME/.local/share; empty when neither is set.
 std::filesystem::path userDataFolder();

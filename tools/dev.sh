@@ -4,6 +4,7 @@
 #   tools/dev.sh test     builds everything under the sanitizers and runs every test,
 #                         then builds the Debian package, installs, runs and removes it
 #   tools/dev.sh tsan     builds the threaded code's tests with ThreadSanitizer and runs them
+#   tools/dev.sh tidy     runs the checks of .clang-tidy over the sources without Qt
 #   tools/dev.sh package  builds the Debian package build/release/quillmarsh_*.deb;
 #                         with --check also installs, runs and removes it as the test does
 # Each first installs whatever Debian packages from deps/*.txt are missing.
@@ -152,22 +153,7 @@ test)
     cmake --build build/test -j "$jobs"
     (cd build/test && ctest --output-on-failure -j "$jobs" --timeout 600)
     if command -v clang++ >/dev/null; then
-        CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-            -DQM_FUZZ=ON -DQM_TESTS=OFF -DQM_GUI=OFF >/dev/null
-        cmake --build build/fuzz -j "$jobs"
-        seconds=${QM_FUZZ_SECONDS:-30}
-        shopt -s nullglob
-        for fuzzer in build/fuzz/bin/fuzz_*; do
-            [ -x "$fuzzer" ] || continue
-            name=$(basename "$fuzzer")
-            corpus=build/fuzz/corpus/$name
-            mkdir -p "$corpus"
-            seeds=()
-            [ -d "tests/fuzz/seeds/${name#fuzz_}" ] && seeds=("tests/fuzz/seeds/${name#fuzz_}")
-            echo "Fuzzing $name for ${seconds}s"
-            "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" "${seeds[@]}" \
-                2> "build/fuzz/$name.log" || { tail -n 40 "build/fuzz/$name.log"; echo "error: $name failed" >&2; exit 1; }
-        done
+        tools/fuzz.sh "${QM_FUZZ_SECONDS:-30}"
     fi
     check_package
     ;;
@@ -183,8 +169,24 @@ package)
         build_package
     fi
     ;;
+tidy)
+    # The checks of .clang-tidy over every source without Qt, compiled as the
+    # fuzz build compiles them; a finding fails the run. On demand only: a run
+    # takes minutes on two cores and has found no fault the tests missed.
+    install_missing build tidy
+    CC=clang CXX=clang++ cmake -S . -B build/tidy -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DQM_TESTS=OFF -DQM_GUI=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+    run-clang-tidy-14 -quiet -p build/tidy -j "$jobs" "$root/(rules|game|database|engine|engines|peripherals|app)/.*\.cpp$" \
+        > build/tidy/findings.txt 2>&1 || true
+    if grep -q -E '(warning|error): ' build/tidy/findings.txt; then
+        grep -E -A3 '(warning|error): ' build/tidy/findings.txt
+        echo "error: clang-tidy findings (all in build/tidy/findings.txt)" >&2
+        exit 1
+    fi
+    echo "clang-tidy: no findings"
+    ;;
 *)
-    echo "usage: tools/dev.sh run [ARGS...] | test | tsan | package [--check]" >&2
+    echo "usage: tools/dev.sh run [ARGS...] | test | tsan | package [--check] | tidy" >&2
     exit 2
     ;;
 esac

@@ -34,6 +34,8 @@ void CProgram::windowCreated(IWindowHost& window)
     m_sound = std::make_unique<CSoundLink>(m_app, m_platform.sound(), m_platform.resourceFolder() / "announce");
     m_gameMoves = std::make_unique<CGameMovesDialogs>(m_dialogs, m_app.settings(), *this, commands());
     m_levels = std::make_unique<CLevelsDialog>(m_app, m_dialogs, commands(), *this);
+    m_optionsDialog = std::make_unique<COptionsDialog>(m_app, m_dialogs, commands(), *this, m_platform.libraryLoader(),
+        m_options.engineFolders, m_platform.resourceFolder() / "bitmaps", m_platform.resourceFolder() / "announce");
     const std::filesystem::path documents = m_platform.documentsFolder();
     CDatabaseLink::Files files;
     files.autosave = documents / CAutosaveRing::FileName;
@@ -110,6 +112,14 @@ void CProgram::levelChanged(bool changed)
 std::string CProgram::bookShortName() const
 {
     return m_books ? m_books->shortName() : std::string("none");
+}
+
+void CProgram::boardGraphicsChanged()
+{
+    // The board link takes the new texture and piece set from the settings
+    // when it paints.
+    if (IWindowHost* window = m_frame.window())
+        window->invalidateAll(true);
 }
 
 void CProgram::openContextMenu(Point p)

@@ -17,6 +17,7 @@
 #include "app/flow/LineDialogForms.h"
 #include "app/gamemoves/GameMovesDialogs.h"
 #include "app/levels/LevelsDialog.h"
+#include "app/options/OptionsDialog.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/ShellHost.h"
 #include "app/shell/ShellPlatform.h"
@@ -37,6 +38,7 @@ class CProgram final : public IShellHost,
                        public IBoardClient,
                        public IGameMovesHost,
                        public ILevelsHost,
+                       public IOptionsHost,
                        public IDatabaseLinkHost,
                        public IStatusHost,
                        public IBookHost {
@@ -60,6 +62,7 @@ public:
     CSoundLink& sound() { return *m_sound; }
     CGameMovesDialogs& gameMoves() { return *m_gameMoves; }
     CLevelsDialog& levels() { return *m_levels; }
+    COptionsDialog& options() { return *m_optionsDialog; }
     CStatusDisplay& status() { return *m_status; }
     CBookLink& books() { return *m_books; }
     // What the engine reports while it searches; the status area shows it.
@@ -119,6 +122,7 @@ public:
     }
 
     // ---- IGameFlowHost (the functions of the same name above answer it too) ----
+    // Also IOptionsHost's.
     bool analysisMode() const override { return m_app.analysisMode; }
     bool trainingRunning() const override { return m_app.trainingRunning; }
     bool trainingUserMove(const CGameNode& node, CMove move) override
@@ -156,6 +160,12 @@ public:
     // ---- ILevelsHost ----
     void levelChanged(bool changed) override;
 
+    // ---- IOptionsHost ----
+    bool changeEngine(const std::string& name) override { return m_engine->change(name); }
+    void boardGraphicsChanged() override;
+    // The DGT link starts or closes the board on the new port once it joins.
+    void dgtPortChanged() override { }
+    void keepAliveChanged() override { m_frame.restartKeepAlive(); }
     // ---- IDatabaseLinkHost ----
     CGame* currentGame() override { return m_flow ? &m_flow->game() : nullptr; }
     CHeaderContext headerContext() override;
@@ -188,6 +198,7 @@ private:
     std::unique_ptr<CSoundLink> m_sound;
     std::unique_ptr<CGameMovesDialogs> m_gameMoves;
     std::unique_ptr<CLevelsDialog> m_levels;
+    std::unique_ptr<COptionsDialog> m_optionsDialog;
     std::unique_ptr<CDatabaseLink> m_databases;
     std::unique_ptr<CStatusDisplay> m_status;
     std::unique_ptr<CBookLink> m_books;
