@@ -36,6 +36,8 @@ void CProgram::windowCreated(IWindowHost& window)
     m_levels = std::make_unique<CLevelsDialog>(m_app, m_dialogs, commands(), *this);
     m_optionsDialog = std::make_unique<COptionsDialog>(m_app, m_dialogs, commands(), *this, m_platform.libraryLoader(),
         m_options.engineFolders, m_platform.resourceFolder() / "bitmaps", m_platform.resourceFolder() / "announce");
+    m_editor = std::make_unique<CPositionEditor>(
+        m_app, window, m_dialogs, commands(), m_board->view(), *this, m_platform.resourceFolder() / "bitmaps");
     const std::filesystem::path documents = m_platform.documentsFolder();
     CDatabaseLink::Files files;
     files.autosave = documents / CAutosaveRing::FileName;

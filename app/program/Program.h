@@ -12,6 +12,7 @@
 #include "app/boardlink/BoardLink.h"
 #include "app/book/BookLink.h"
 #include "app/databases/DatabaseLink.h"
+#include "app/editor/PositionEditor.h"
 #include "app/enginelib/EngineLibrary.h"
 #include "app/flow/GameFlow.h"
 #include "app/flow/LineDialogForms.h"
@@ -39,6 +40,7 @@ class CProgram final : public IShellHost,
                        public IGameMovesHost,
                        public ILevelsHost,
                        public IOptionsHost,
+                       public IEditorHost,
                        public IDatabaseLinkHost,
                        public IStatusHost,
                        public IBookHost {
@@ -63,6 +65,7 @@ public:
     CGameMovesDialogs& gameMoves() { return *m_gameMoves; }
     CLevelsDialog& levels() { return *m_levels; }
     COptionsDialog& options() { return *m_optionsDialog; }
+    CPositionEditor& editor() { return *m_editor; }
     CStatusDisplay& status() { return *m_status; }
     CBookLink& books() { return *m_books; }
     // What the engine reports while it searches; the status area shows it.
@@ -166,6 +169,10 @@ public:
     // The DGT link starts or closes the board on the new port once it joins.
     void dgtPortChanged() override { }
     void keepAliveChanged() override { m_frame.restartKeepAlive(); }
+
+    // ---- IEditorHost ----
+    std::string gamePositionFen() const override { return fen(); }
+    void startGame(std::unique_ptr<CGame> game) override { m_flow->setGame(std::move(game)); }
     // ---- IDatabaseLinkHost ----
     CGame* currentGame() override { return m_flow ? &m_flow->game() : nullptr; }
     CHeaderContext headerContext() override;
@@ -199,6 +206,7 @@ private:
     std::unique_ptr<CGameMovesDialogs> m_gameMoves;
     std::unique_ptr<CLevelsDialog> m_levels;
     std::unique_ptr<COptionsDialog> m_optionsDialog;
+    std::unique_ptr<CPositionEditor> m_editor;
     std::unique_ptr<CDatabaseLink> m_databases;
     std::unique_ptr<CStatusDisplay> m_status;
     std::unique_ptr<CBookLink> m_books;
