@@ -10,8 +10,10 @@
 // docs/ARCHITECTURE.md, "How a feature joins the program".
 
 #include "app/boardlink/BoardLink.h"
+#include "app/book/BookLink.h"
 #include "app/databases/DatabaseLink.h"
 #include "app/dgt/DgtLink.h"
+#include "app/editor/PositionEditor.h"
 #include "app/enginelib/EngineLibrary.h"
 #include "app/flow/GameFlow.h"
 #include "app/flow/LineDialogForms.h"
@@ -23,8 +25,10 @@
 #include "app/shell/ShellPlatform.h"
 #include "app/sound/SoundLink.h"
 #include "app/state/AppState.h"
+#include "app/status/StatusDisplay.h"
 #include "board/BoardView.h"
 #include "board/Commands.h"
+#include "engine/SearchInfo.h"
 
 #include <memory>
 #include <string>
@@ -37,7 +41,10 @@ class CProgram final : public IShellHost,
                        public IGameMovesHost,
                        public ILevelsHost,
                        public IOptionsHost,
+                       public IEditorHost,
                        public IDatabaseLinkHost,
+                       public IStatusHost,
+                       public IBookHost,
                        public IDgtLinkHost {
 public:
     // `app` and `platform` outlive the program.
@@ -60,6 +67,11 @@ public:
     CGameMovesDialogs& gameMoves() { return *m_gameMoves; }
     CLevelsDialog& levels() { return *m_levels; }
     COptionsDialog& options() { return *m_optionsDialog; }
+    CPositionEditor& editor() { return *m_editor; }
+    CStatusDisplay& status() { return *m_status; }
+    CBookLink& books() { return *m_books; }
+    // What the engine reports while it searches; the status area shows it.
+    CSearchInfo& searchInfo() { return m_searchInfo; }
     CDatabaseLink& databases() { return *m_databases; }
     CDgtLink& dgt() { return *m_dgt; }
     bool hasWindow() const { return m_flow != nullptr; }
@@ -88,21 +100,28 @@ public:
         if (m_databases)
             m_databases->autosave();
     }
-    void paint(CCanvas& canvas, const Rect& dirty) override { m_board->paint(canvas, dirty); }
+    void paint(CCanvas& canvas, const Rect& dirty) override;
     void pointerDown(Point p) override { m_board->pointerDown(p); }
     void pointerMove(Point p) override { m_board->pointerMove(p); }
     void pointerUp(Point p) override { m_board->pointerUp(p); }
     // The view decides between move input and the context menu.
     bool isOnBoard(Point) override { return true; }
-    void holdOnBoard(Point p) override { m_board->hold(p); }
+    bool holdOnBoard(Point p) override { return m_board->hold(p); }
     void createToolbarButtons() override { m_board->createToolbarButtons(); }
     void drawToolButton(int id, CCanvas& c, bool pressed) override { m_board->drawToolButton(id, c, pressed); }
     void animationStep() override { m_board->animationStep(); }
+    // Timer 100; also the flow's, after every move and navigation.
+    void repaintStatus() override
+    {
+        if (m_status)
+            m_status->tick();
+    }
     void replayStep() override { m_flow->replayTick(); }
     void startDgt() override { m_dgt->open(); }
     void pollDgt() override { m_dgt->poll(); }
     void closeDgt() override { m_dgt->close(); }
     bool animationRunning() const override { return m_board && m_board->view().animating(); }
+    std::string bookShortName() const override;
     // Also IBoardClient's.
     bool replayRunning() const override { return m_flow && m_flow->replayRunning(); }
     void stopReplay() override
@@ -129,6 +148,7 @@ public:
     PieceCode askPromotionPiece(Colour colour) override { return m_board->askPromotionPiece(colour); }
     int statusBottom() const override { return m_board->statusBottom(); }
     void takeBackPlies(int n) override { m_flow->takeBackPlies(n); }
+    int moveListStepsAt(Point p) const override { return m_status ? m_status->moveListStepsAt(p) : -1; }
     void openContextMenu(Point p) override;
     void playMoveSound(CMove move) override
     {
@@ -143,6 +163,9 @@ public:
     int deleteLine(CGameNode* node) override { return m_flow->deleteLine(node); }
     void gameChanged() override;
 
+    // ---- IBookHost ----
+    void bookChosen() override { static_cast<IGameFlowHost&>(*this).clearHashTables(); }
+
     // ---- ILevelsHost ----
     void levelChanged(bool changed) override;
 
@@ -152,6 +175,10 @@ public:
     // The board starts on the new port, or closes for "none".
     void dgtPortChanged() override { m_dgt->open(); }
     void keepAliveChanged() override { m_frame.restartKeepAlive(); }
+
+    // ---- IEditorHost ----
+    std::string gamePositionFen() const override { return fen(); }
+    void startGame(std::unique_ptr<CGame> game) override { m_flow->setGame(std::move(game)); }
     // ---- IDatabaseLinkHost ----
     CGame* currentGame() override { return m_flow ? &m_flow->game() : nullptr; }
     CHeaderContext headerContext() override;
@@ -180,6 +207,8 @@ private:
     CModalDialogs m_dialogs;
     CMainFrame m_frame;
     CMainFrame::StartOptions m_options;
+    // Written by the engine's callbacks, read by the status area; outlives both.
+    CSearchInfo m_searchInfo;
 
     // The features, in start-up order; destroyed in reverse.
     std::unique_ptr<CBoardLink> m_board;
@@ -190,7 +219,10 @@ private:
     std::unique_ptr<CGameMovesDialogs> m_gameMoves;
     std::unique_ptr<CLevelsDialog> m_levels;
     std::unique_ptr<COptionsDialog> m_optionsDialog;
+    std::unique_ptr<CPositionEditor> m_editor;
     std::unique_ptr<CDatabaseLink> m_databases;
+    std::unique_ptr<CStatusDisplay> m_status;
+    std::unique_ptr<CBookLink> m_books;
     std::unique_ptr<CDgtLink> m_dgt;
 };
 

@@ -51,25 +51,46 @@ std::string joined(const std::vector<std::string>& texts, const char* separator)
 void CProgramScriptTarget::tap(Point p)
 {
     beforeInput();
-    m_frame.onPointerDown(p);
-    m_frame.onPointerUp(p);
+    pen(PenStep::Down, p);
+    pen(PenStep::Up, p);
     settle();
 }
 
 void CProgramScriptTarget::drag(Point from, Point to)
 {
     beforeInput();
-    m_frame.onPointerDown(from);
+    pen(PenStep::Down, from);
+    // Intermediate points, as a real pen sends them.
     for (int i = 1; i <= 4; ++i)
-        m_frame.onPointerMove({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
-    m_frame.onPointerUp(to);
+        pen(PenStep::Move, {from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
+    pen(PenStep::Up, to);
     settle();
 }
 
 void CProgramScriptTarget::hold(Point p)
 {
     beforeInput();
-    m_frame.onHold(p);
+    pen(PenStep::RightButton, p);
+    settle();
+}
+
+void CProgramScriptTarget::press(Point p)
+{
+    beforeInput();
+    pen(PenStep::Down, p);
+    settle();
+}
+
+// Moves and the release belong to the press before them: what it opened stays.
+void CProgramScriptTarget::move(Point p)
+{
+    pen(PenStep::Move, p);
+    settle();
+}
+
+void CProgramScriptTarget::release(Point p)
+{
+    pen(PenStep::Up, p);
     settle();
 }
 
@@ -105,6 +126,31 @@ std::string CProgramScriptTarget::status()
       << int(a.general.flipBoard) << ", analysis " << int(a.analysisMode.load()) << ", replay "
       << int(m_program.replayRunning()) << ", training " << int(a.trainingRunning.load()) << ", engine \""
       << a.engineName << "\"";
+    if (!m_program.hasWindow())
+        return o.str();
+    // The status area's texts as drawn: a wrapped line joined by " | ", the
+    // PV's padding left out.
+    const auto shown = [](std::string text) {
+        for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
+            text.replace(at, 1, " | ");
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    };
+    CStatusDisplay& display = m_program.status();
+    const StatusLines lines = display.lines();
+    o << "\nclock " << display.clockText();
+    if (statusKind(a.layoutIndex) == StatusKind::Landscape) {
+        o << "\nwhite " << lines.whiteName << "\nblack " << lines.blackName << "\nmoves";
+        const char* separator = " ";
+        for (const MoveListRow& row : lines.moves) {
+            o << separator << shown(row.number + " " + row.white + " " + row.black);
+            separator = " | ";
+        }
+        if (!lines.moveListText.empty())
+            o << "\nsearching " << shown(lines.moveListText);
+    }
+    o << "\nline1 " << shown(lines.line1) << "\nline2 " << shown(lines.line2);
+    o << "\nbook " << m_program.bookShortName();
     return o.str();
 }
 

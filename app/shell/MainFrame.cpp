@@ -122,12 +122,6 @@ void CMainFrame::onSecondStart(const std::string& message)
         openDocument(message.substr(6));
 }
 
-std::string CMainFrame::bookShortName()
-{
-    const std::string book = bookFilename(m_app.settings());
-    return book.empty() ? std::string("none") : std::filesystem::path(book).filename().string();
-}
-
 void CMainFrame::updateToggleButton()
 {
     if (!m_window)
@@ -142,14 +136,14 @@ void CMainFrame::onPaint(CCanvas& canvas, const Rect& dirty)
     m_host.paint(canvas, dirty);
 }
 
-void CMainFrame::onHold(Point p)
+bool CMainFrame::onHold(Point p)
 {
-    if (m_host.isOnBoard(p)) {
-        m_host.holdOnBoard(p);
-        return;
-    }
-    if (m_window)
-        m_window->showPopupMenu(popupMenuShown(m_host.replayRunning()), p);
+    if (m_host.isOnBoard(p))
+        return m_host.holdOnBoard(p);
+    if (!m_window)
+        return false;
+    m_window->showPopupMenu(popupMenuShown(m_host.replayRunning()), p);
+    return true;
 }
 
 void CMainFrame::onCommand(int id)
@@ -275,7 +269,7 @@ std::vector<std::string> CMainFrame::aboutLines()
     char hash[64];
     std::snprintf(hash, sizeof hash, "Hashsize %d KB", static_cast<int>(m_app.general.hashTableSize));
     return {"Quillmarsh 0.1, chess for pen and desktop", hash, "Chessengine " + m_app.engineName,
-        "Openingbook " + bookShortName()};
+        "Openingbook " + m_host.bookShortName()};
 }
 
 void CMainFrame::showAbout()
