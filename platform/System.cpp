@@ -1,5 +1,7 @@
 #include "platform/System.h"
 
+#include <fstream>
+#include <string>
 #include <system_error>
 
 namespace qm {
@@ -20,6 +22,16 @@ std::filesystem::path programFolder()
         return ec ? std::filesystem::path(".") : cwd;
     }
     return p.parent_path();
+}
+
+std::uint64_t availableMemoryBytes()
+{
+    std::ifstream in("/proc/meminfo");
+    const std::string key = "MemAvailable:";
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0)
+            return std::stoull(line.substr(key.size())) * 1024; // the value is in kB
+    return 0;
 }
 
 } // namespace qm

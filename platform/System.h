@@ -1,6 +1,7 @@
 #pragma once
 // Where the program lives, and the desktop services it pokes.
 
+#include <cstdint>
 #include <filesystem>
 
 namespace qm {
@@ -10,6 +11,9 @@ namespace qm {
 std::filesystem::path programFolder();
 // The running executable's full path ("" when it cannot be read).
 std::filesystem::path programPath();
+// The physical memory free for a new user (MemAvailable of /proc/meminfo) in
+// bytes; 0 when it cannot be read.
+std::uint64_t availableMemoryBytes();
 
 // Keeps the desktop awake: called every 15 s while "Keep alive" is on.
 class IKeepAlive {

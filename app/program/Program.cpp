@@ -32,6 +32,29 @@ void CProgram::windowCreated(IWindowHost& window)
     m_sound = std::make_unique<CSoundLink>(m_app, m_platform.sound(), m_platform.resourceFolder() / "announce");
     m_gameMoves = std::make_unique<CGameMovesDialogs>(m_dialogs, m_app.settings(), *this, commands());
     m_levels = std::make_unique<CLevelsDialog>(m_app, m_dialogs, commands(), *this);
+    m_play = std::make_unique<CPlay>(
+        m_app, window, m_dialogs, m_platform.clock(), m_platform.uiQueue(), m_searchInfo, *m_flow, *this, commands());
+}
+
+void CProgram::playEngineMove(CMove move, std::int64_t thinkMs)
+{
+    if (m_flow->playMove(move, thinkMs, true, true))
+        m_flow->evaluateGameEnd();
+}
+
+void CProgram::takeBackUserMove()
+{
+    CGameNode* userMove = m_flow->current();
+    if (!m_flow->takeBackOne(m_app.general.animation != 0))
+        return;
+    if (userMove->childCount() == 0)
+        m_flow->deleteLine(userMove);
+}
+
+void CProgram::showHint(CMove move)
+{
+    m_sound->announceNow(move);
+    m_board->view().animateMove(move, false, true, false);
 }
 
 void CProgram::gameChanged()

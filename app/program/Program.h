@@ -15,12 +15,14 @@
 #include "app/flow/LineDialogForms.h"
 #include "app/gamemoves/GameMovesDialogs.h"
 #include "app/levels/LevelsDialog.h"
+#include "app/play/Play.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/ShellHost.h"
 #include "app/shell/ShellPlatform.h"
 #include "app/sound/SoundLink.h"
 #include "app/state/AppState.h"
 #include "board/BoardView.h"
+#include "engine/SearchInfo.h"
 
 #include <memory>
 #include <string>
@@ -31,7 +33,8 @@ class CProgram final : public IShellHost,
                        public IGameFlowHost,
                        public IBoardClient,
                        public IGameMovesHost,
-                       public ILevelsHost {
+                       public ILevelsHost,
+                       public IPlayHost {
 public:
     // `app` and `platform` outlive the program.
     CProgram(CAppState& app, IShellPlatform& platform);
@@ -52,6 +55,9 @@ public:
     CSoundLink& sound() { return *m_sound; }
     CGameMovesDialogs& gameMoves() { return *m_gameMoves; }
     CLevelsDialog& levels() { return *m_levels; }
+    CPlay& play() { return *m_play; }
+    // What the engine reports while it searches; the status area shows it.
+    CSearchInfo& searchInfo() { return m_searchInfo; }
     bool hasWindow() const { return m_flow != nullptr; }
 
     // The current game as PGN text, and the position shown.
@@ -62,6 +68,17 @@ public:
     void windowCreated(IWindowHost& window) override;
     void loadBoardBitmaps() override { m_board->loadGraphics(); }
     bool loadEngine() override { return m_engine->load(); }
+    void startEngineThread() override { m_play->startEngineThread(m_engine->plugin()); }
+    void tellEngineThreadToEnd() override
+    {
+        if (m_play)
+            m_play->tellEngineThreadToEnd();
+    }
+    void waitForEngineThread() override
+    {
+        if (m_play)
+            m_play->waitForEngineThread();
+    }
     void paint(CCanvas& canvas, const Rect& dirty) override { m_board->paint(canvas, dirty); }
     void pointerDown(Point p) override { m_board->pointerDown(p); }
     void pointerMove(Point p) override { m_board->pointerMove(p); }
@@ -74,7 +91,7 @@ public:
     void animationStep() override { m_board->animationStep(); }
     void replayStep() override { m_flow->replayTick(); }
     bool animationRunning() const override { return m_board && m_board->view().animating(); }
-    // Also IBoardClient's.
+    // Also IBoardClient's and IPlayHost's.
     bool replayRunning() const override { return m_flow && m_flow->replayRunning(); }
     void stopReplay() override
     {
@@ -86,6 +103,27 @@ public:
     bool analysisMode() const override { return m_app.analysisMode; }
     bool trainingRunning() const override { return m_app.trainingRunning; }
     bool modalDialogOpen() const override { return m_app.modalDialogOpen(); }
+    // Also IShellHost's: the result of a stopped search is not played.
+    void stopSearch() override
+    {
+        if (m_play)
+            m_play->stopSearch();
+    }
+    void userMoveArrived() override { m_play->userMoveArrived(); }
+    bool searchRunning() const override { return m_play && m_play->searchRunning(); }
+    void leaveAnalysisMode() override { m_play->leaveAnalysisMode(); }
+    void restartAnalysis() override { m_play->restartAnalysis(); }
+    void clearPonder() override { m_play->clearPonder(); }
+    void clearSearchLine() override { m_searchInfo.clearPv(); }
+    void resetSearchInfo() override { m_searchInfo.reset(); }
+    void clearHashTables() override { m_play->clearHashTables(); }
+    // Also made by the flow's constructor, before the play feature exists.
+    void resetForNewGame() override
+    {
+        if (m_play)
+            m_play->resetForNewGame();
+    }
+    void setEngineResultMayBePlayed(bool may) override { m_app.mayPlayResult = may; }
     void announceMove(CMove move) override { m_sound->announceMove(move, m_flow->current()->san, m_flow->position()); }
     void announceMoveFull(CMove move) override { m_sound->announceMoveFull(move); }
     void announceGameState() override { m_sound->announceGameState(m_flow->lastMove(), m_flow->position()); }
@@ -112,6 +150,12 @@ public:
     // ---- ILevelsHost ----
     void levelChanged(bool changed) override;
 
+    // ---- IPlayHost ----
+    void playEngineMove(CMove move, std::int64_t thinkMs) override;
+    void gameEndCheck() override { m_flow->evaluateGameEnd(); }
+    void takeBackUserMove() override;
+    void showHint(CMove move) override;
+
 private:
     CAppState& m_app;
     IShellPlatform& m_platform;
@@ -119,6 +163,7 @@ private:
     CModalDialogs m_dialogs;
     CMainFrame m_frame;
     CMainFrame::StartOptions m_options;
+    CSearchInfo m_searchInfo;
 
     // The features, in start-up order; destroyed in reverse.
     std::unique_ptr<CBoardLink> m_board;
@@ -128,6 +173,8 @@ private:
     std::unique_ptr<CSoundLink> m_sound;
     std::unique_ptr<CGameMovesDialogs> m_gameMoves;
     std::unique_ptr<CLevelsDialog> m_levels;
+    // After the engine library: its thread ends before the library goes.
+    std::unique_ptr<CPlay> m_play;
 };
 
 } // namespace qm

@@ -28,6 +28,8 @@ public:
     std::string title() override;
     std::string sounds() override;
     std::string level() override;
+    std::string engine() override;
+    bool waitEngine(int ms) override;
     bool setSetting(const std::string& name, const std::string& value, std::string& error) override;
     void quit() override { m_frame.onCommand(40001); }
 
@@ -39,6 +41,8 @@ protected:
     virtual void settle() = 0;
     // Nothing animates, replays or searches (what wait-idle waits for).
     bool idle() const;
+    // The engine has played its move or has nothing to do (see wait-engine).
+    bool engineSettled() const;
     CProgram& m_program;
     CMainFrame& m_frame;
 };

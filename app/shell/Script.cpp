@@ -33,6 +33,7 @@ constexpr Verb Verbs[] = {
     {"answer", -1, 1, 3},
     {"wait", 1, 1, 1},
     {"wait-idle", 0, 0, 0},
+    {"wait-engine", 1, 0, 1},
     {"screenshot", 0, 1, 1},
     {"print", 0, 1, 1},
     {"expect-fen", -1, 1, 99},
@@ -77,8 +78,12 @@ bool parseScript(std::istream& in, std::vector<CScriptLine>& lines, std::string&
         const int n = static_cast<int>(line.args.size());
         if (n < verb->minArgs || n > verb->maxArgs)
             return fail(line.verb + " takes " + std::to_string(verb->minArgs)
-                + (verb->maxArgs != verb->minArgs ? " or more" : "") + " argument(s)");
-        for (int i = 0; i < std::max(verb->numbers, 0); ++i) {
+                + (verb->maxArgs == 99                       ? std::string(" or more")
+                        : verb->maxArgs == verb->minArgs + 1 ? " or " + std::to_string(verb->maxArgs)
+                        : verb->maxArgs != verb->minArgs     ? " to " + std::to_string(verb->maxArgs)
+                                                             : std::string())
+                + " argument(s)");
+        for (int i = 0; i < std::min(std::max(verb->numbers, 0), n); ++i) {
             int v = 0;
             if (!toInt(line.args[static_cast<std::size_t>(i)], v) || v < 0)
                 return fail("\"" + line.args[static_cast<std::size_t>(i)] + "\" is not a number");
@@ -91,11 +96,11 @@ bool parseScript(std::istream& in, std::vector<CScriptLine>& lines, std::string&
             return fail("answer wants OK, Cancel, Yes, No, a control id, Queen, Rook, Bishop, Knight or at X Y, not \""
                 + line.rest + "\"");
         if (line.verb == "print" && line.args[0] != "fen" && line.args[0] != "pgn" && line.args[0] != "status"
-            && line.args[0] != "title" && line.args[0] != "popup" && line.args[0] != "sounds"
-            && line.args[0] != "level")
-            return fail("print wants fen, pgn, status, title, popup, sounds or level");
-        if (line.verb == "wait" && line.numbers[0] > 600000)
-            return fail("wait is limited to 600000 ms");
+            && line.args[0] != "title" && line.args[0] != "popup" && line.args[0] != "sounds" && line.args[0] != "level"
+            && line.args[0] != "engine")
+            return fail("print wants fen, pgn, status, title, popup, sounds, level or engine");
+        if ((line.verb == "wait" || line.verb == "wait-engine") && !line.numbers.empty() && line.numbers[0] > 600000)
+            return fail(line.verb + " is limited to 600000 ms");
         lines.push_back(std::move(line));
     }
     return true;
@@ -159,6 +164,12 @@ int runScript(const std::vector<CScriptLine>& lines, IScriptTarget& target, std:
             target.waitMs(n[0]);
         } else if (l.verb == "wait-idle") {
             target.waitIdle();
+        } else if (l.verb == "wait-engine") {
+            const int ms = n.empty() ? 60000 : n[0];
+            if (!target.waitEngine(ms)) {
+                err << "line " << l.number << ": the engine was still busy after " << ms << " ms\n";
+                return 2;
+            }
         } else if (l.verb == "screenshot") {
             std::string why;
             if (!target.screenshot(l.args[0], why)) {
@@ -173,6 +184,7 @@ int runScript(const std::vector<CScriptLine>& lines, IScriptTarget& target, std:
                     : what == "popup"  ? popupText(target.lastPopup())
                     : what == "sounds" ? target.sounds()
                     : what == "level"  ? target.level()
+                    : what == "engine" ? target.engine()
                                        : target.title())
                 << "\n";
             out.flush();

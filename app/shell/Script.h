@@ -19,13 +19,19 @@
 //                                             with that caption shown ("choose 110 Blitz"); an
 //                                             entry with blanks around it is found without them
 //   wait MS | wait-idle                       let time pass; wait until nothing animates or replays
+//   wait-engine [MS]                          wait until the engine has played its move or gone idle
+//                                             (a ponder search may go on; in analysis mode: until the
+//                                             analysis has a line) and the board is still; fails the
+//                                             script (status 2) after MS ms, 60000 when not given
 //   screenshot FILE                           PNG of the whole handheld screen
-//   print fen|pgn|status|title|popup|sounds|level
+//   print fen|pgn|status|title|popup|sounds|level|engine
 //                                             to standard output (popup: the items of the last
 //                                             popup menu, "[x]" after a checked one; sounds: the
 //                                             clips and words played since the last print,
 //                                             "MOVE5 Pawn Efrom 2from Efrom 4to"; level: the
-//                                             level as the status line shows it, "Level 5min")
+//                                             level as the status line shows it, "Level 5min";
+//                                             engine: "searching 0, pondering 0, analysis 0, ponder
+//                                             move -, depth 5, score +0.31, pv 1.e4 e5 2.Nf3")
 //   expect-fen FEN                            fails (status 1) when the position differs
 //   set NAME VALUE                            a general setting changed in memory
 //   quit                                      exits as the Exit command does
@@ -66,6 +72,8 @@ public:
     virtual void answer(const DialogAnswer& a) = 0;
     virtual void waitMs(int ms) = 0;
     virtual void waitIdle() = 0;
+    // False when the engine was still busy after ms.
+    virtual bool waitEngine(int ms) = 0;
     virtual bool screenshot(const std::string& file, std::string& error) = 0;
     virtual std::string fen() = 0;
     virtual std::string pgn() = 0;
@@ -76,6 +84,8 @@ public:
     virtual std::string sounds() = 0;
     // The playing level's text ("Level 40/120,40/60,rest/30").
     virtual std::string level() = 0;
+    // The engine session's state and the search's last report.
+    virtual std::string engine() = 0;
     // The last popup menu the program opened (empty when none was).
     virtual Menu lastPopup() = 0;
     virtual bool setSetting(const std::string& name, const std::string& value, std::string& error) = 0;

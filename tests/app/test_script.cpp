@@ -26,7 +26,10 @@ TEST(ScriptParse, RejectsBadLinesWithTheirNumber)
             "\"-5\""},
         {"choose 1028\n", "line 1: choose takes 2 or more argument(s)"},
         {"choose list Ask\n", "line 1: \"list\" is not a number"},
-        {"print board\n", "line 1: print wants fen, pgn, status, title, popup, sounds or level"},
+        {"print board\n", "line 1: print wants fen, pgn, status, title, popup, sounds, level or engine"},
+        {"wait-engine 1 2\n", "line 1: wait-engine takes 0 or 1 argument(s)"},
+        {"wait-engine soon\n", "line 1: \"soon\" is not a number"},
+        {"wait-engine 700000\n", "line 1: wait-engine is limited to 600000 ms"},
         {"wait\n", "line 1: wait takes 1 argument(s)"},
         {"wait 99999999999\n", "line 1: \"99999999999\" is not a number"},
         {"wait 700000\n", "line 1: wait is limited to 600000 ms"},
@@ -82,6 +85,12 @@ public:
     Menu lastPopup() override { return {"", "", {{"New game", 40006}, {"", 0}, {"Replay moves", 40010, true}}}; }
     void waitMs(int ms) override { log.push_back("wait " + std::to_string(ms)); }
     void waitIdle() override { log.push_back("wait-idle"); }
+    // Busy for anything above 5000 ms, as an engine that never moves.
+    bool waitEngine(int ms) override
+    {
+        log.push_back("wait-engine " + std::to_string(ms));
+        return ms <= 5000;
+    }
     bool screenshot(const std::string& f, std::string& e) override
     {
         log.push_back("screenshot " + f);
@@ -94,6 +103,7 @@ public:
     std::string title() override { return "Quillmarsh"; }
     std::string sounds() override { return "MOVE5"; }
     std::string level() override { return "Level 5min"; }
+    std::string engine() override { return "searching 0"; }
     bool setSetting(const std::string& n, const std::string& v, std::string& e) override
     {
         log.push_back("set " + n + "=" + v);
@@ -125,16 +135,17 @@ TEST(ScriptRun, FeedsEveryLineInOrder)
 {
     Recorder r;
     std::string out, err;
-    const int status = run(
-        "tap 10 20\r\ndrag 1 2 3 4\nhold 5 6\nkey Ctrl+N\nanswer Yes\ncommand 40024\nwait 30\n"
-        "wait-idle\nscreenshot a.png\nprint title\nprint level\nprint fen\nexpect-fen 8/8/8/8/8/8/8/K6k w - - 0 1\n"
-        "set IDC_CBENGINE Quill Engine 2\nquit\n",
+    const int status = run("tap 10 20\r\ndrag 1 2 3 4\nhold 5 6\nkey Ctrl+N\nanswer Yes\ncommand 40024\nwait 30\n"
+                           "wait-idle\nwait-engine\nwait-engine 3000\nscreenshot a.png\nprint title\nprint "
+                           "level\nprint engine\nprint fen\nexpect-fen 8/8/8/8/8/8/8/K6k w - - 0 1\n"
+                           "set IDC_CBENGINE Quill Engine 2\nquit\n",
         r, out, err);
     EXPECT_EQ(status, 0) << err;
     EXPECT_EQ(r.log,
         (std::vector<std::string>{"tap 10 20", "drag 1 2 3 4", "hold 5 6", "key 5+ctrl", "answer Yes", "command 40024",
-            "wait 30", "wait-idle", "screenshot a.png", "set IDC_CBENGINE=Quill Engine 2", "quit"}));
-    EXPECT_EQ(out, "Quillmarsh\nLevel 5min\n8/8/8/8/8/8/8/K6k w - - 0 1\n");
+            "wait 30", "wait-idle", "wait-engine 60000", "wait-engine 3000", "screenshot a.png",
+            "set IDC_CBENGINE=Quill Engine 2", "quit"}));
+    EXPECT_EQ(out, "Quillmarsh\nLevel 5min\nsearching 0\n8/8/8/8/8/8/8/K6k w - - 0 1\n");
 }
 
 TEST(ScriptRun, AnswersCarryTheirChoicesAndThePopupPrints)
@@ -162,6 +173,7 @@ TEST(ScriptRun, FailuresStopWithTheirStatus)
         {"screenshot bad.png\ntap 1 1\n", 2, "line 1: cannot write bad.png"},
         {"set NOPE 1\n", 2, "line 1: no general setting"},
         {"quit\ntap 1 1\n", 2, "line 2: the program has already ended"},
+        {"wait-engine\ntap 1 1\n", 2, "line 1: the engine was still busy after 60000 ms"},
     };
     for (const auto& k : cases) {
         Recorder r;

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Playing against the engine through the real program's scripted driver,
+# each run in a fresh temporary home on Qt's offscreen platform, with
+# QuillEngine at a fixed depth:
+#  - the user's move by taps and the engine's answer on the board with its
+#    arrow; "Move now!" making the engine move for the side to move;
+#  - a take-back while the engine searches: its result is dropped;
+#  - analysis on, its restart after a step back, and off again;
+#  - Hint and Show threat;
+#  - quitting while the engine analyses ends the program at once.
+#   e2e_play.sh PROGRAM WORKDIR
+set -euo pipefail
+program=$1
+work=$2
+source "$(dirname "$0")/../common/e2e_common.sh"
+
+# Square centres in row 0 of 240 x 320 (30-pixel squares, White at the bottom).
+xy() {
+    local f=$(( $(printf '%d' "'${1:0:1}") - 97 )) r=$(( ${1:1:1} - 1 ))
+    echo "$(( f * 30 + 15 )) $(( (7 - r) * 30 + 15 ))"
+}
+tap2() { printf 'tap %s\ntap %s\n' "$(xy "$1")" "$(xy "$2")"; }   # the piece, then its target
+# The Fixed page's entry (Novice 1 ply, Beginner 2, Advanced 3 plies).
+fixed() { printf 'choose 114 Fixed\nchoose 1140 %s\nanswer OK\ncommand 40013\n' "$1"; }
+
+run_script() {   # name: runs $work/name.txt, output to $work/name.out
+    "$program" --screen 240x320 --script "$work/$1.txt" > "$work/$1.out" 2> "$work/$1.err" \
+        || { cat "$work/$1.err" >&2; fail "script $1"; }
+}
+line() { sed -n "$2p" "$work/$1.out" | tr -d '\r'; }
+field() { grep -o "$2 [^,]*" <<<"$1" | head -1 | cut -d' ' -f2-; }
+
+# ---- The user's move by taps, the engine's answer, "Move now!" ----
+fresh_home answer
+{
+    fixed Advanced
+    tap2 e2 e4
+    echo "wait-engine 30000"
+    echo "print engine"
+    echo "print fen"
+    echo "command 40016"
+    echo "wait-engine 30000"
+    echo "print engine"
+    echo "print fen"
+    echo "print pgn"
+    echo "quit"
+} > "$work/answer.txt"
+run_script answer
+after=$(line answer 2)
+[[ "$after" == *" w KQkq - "* || "$after" == *" w KQ"* || "$after" == *" w "* ]] || fail "the engine did not answer 1.e4: $after"
+[[ "$after" == *"/4P3/8/PPPP1PPP/RNBQKBNR w "* ]] || fail "1.e4 is not on the board: $after"
+report=$(line answer 1)
+[ "$(field "$report" searching)" = 0 ] || fail "still searching after the answer: $report"
+[ "$(field "$report" depth)" = 3 ] || fail "not the fixed depth: $report"
+arrow=$(field "$report" arrow)
+[[ "$arrow" =~ ^[a-h][78][a-h][1-8]$ ]] || fail "no arrow for Black's answer: $report"
+pv=$(field "$report" pv)
+[[ "$pv" == 1..* ]] || fail "the PV is not Black's answer in SAN: $report"
+moved=$(line answer 4)
+[[ "$moved" == *" b "* ]] || fail "\"Move now!\" did not move for White: $moved"
+grep -q '^1\. e4 .* 2\. ' "$work/answer.out" || fail "the game's PGN: $(cat "$work/answer.out")"
+
+# ---- A take-back while the engine searches drops its result ----
+fresh_home takeback
+{
+    fixed Infinite
+    tap2 d2 d4
+    echo "wait 300"
+    echo "print engine"
+    echo "key Left"
+    echo "wait-engine 5000"
+    echo "print engine"
+    echo "expect-fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
+    echo "wait 300"
+    echo "expect-fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
+    echo "quit"
+} > "$work/takeback.txt"
+run_script takeback
+[ "$(field "$(line takeback 1)" searching)" = 1 ] || fail "no search ran after 1.d4: $(line takeback 1)"
+[ "$(field "$(line takeback 2)" searching)" = 0 ] || fail "the take-back left the search running: $(line takeback 2)"
+
+# ---- Analysis on, a step back restarts it, off again; quitting while it runs ----
+fresh_home analysis
+{
+    fixed Advanced
+    tap2 e2 e4
+    echo "wait-engine 30000"
+    echo "command 40040"
+    echo "wait-engine 30000"
+    echo "print engine"
+    echo "key Left"
+    echo "wait-engine 30000"
+    echo "print engine"
+    echo "command 40040"
+    echo "wait-engine 5000"
+    echo "print engine"
+    echo "command 40040"
+    echo "wait-engine 30000"
+    echo "print engine"
+    echo "quit"
+} > "$work/analysis.txt"
+start=$(date +%s%3N)
+run_script analysis
+took=$(( $(date +%s%3N) - start ))
+on=$(line analysis 1)
+[ "$(field "$on" analysis)" = 1 ] && [ "$(field "$on" searching)" = 1 ] || fail "analysis did not start: $on"
+[[ "$(field "$on" pv)" == 2.* ]] || fail "the analysis is not of White's second move: $on"
+back=$(line analysis 2)
+[[ "$(field "$back" pv)" == 1..* ]] || fail "the analysis did not restart after the step back: $back"
+off=$(line analysis 3)
+[ "$(field "$off" analysis)" = 0 ] && [ "$(field "$off" searching)" = 0 ] || fail "analysis did not end: $off"
+[ "$(field "$(line analysis 4)" analysis)" = 1 ] || fail "analysis did not start again: $(line analysis 4)"
+echo "analysis run with a quit while analysing took $took ms"
+
+# ---- Hint and Show threat ----
+fresh_home hint
+{
+    fixed Novice
+    tap2 e2 e4
+    echo "wait-engine 30000"
+    echo "command 40041"
+    echo "wait-idle"
+    echo "print sounds"
+    echo "print fen"
+    echo "command 40050"
+    echo "wait-idle"
+    echo "print fen"
+    echo "quit"
+} > "$work/hint.txt"
+run_script hint
+[ "$(line hint 2)" = "$(line hint 3)" ] || fail "hint or threat changed the position"
