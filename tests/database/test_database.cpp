@@ -4,6 +4,7 @@
 
 #include "game/Game.h"
 #include "game/PgnReader.h"
+#include "tests/common/FileSizeLimit.h"
 #include "tests/common/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -540,10 +541,16 @@ TEST_F(Database, AppendGame)
     ASSERT_TRUE(db.appendGame(other, *g));
     EXPECT_EQ(readBytes(other), g->toText());
 
-    // A write that fails (a full disk) is a failure, not a success.
-    if (fs::exists("/dev/full")) {
-        EXPECT_FALSE(db.appendGame("/dev/full", *g));
+    // A write that fails part way (a full disk) is a failure, not a
+    // success, and the file goes back to what it was.
+    {
+        const std::string before = readBytes(file);
+        test::CFileSizeLimit full(before.size() + 10);
+        ASSERT_TRUE(full.active());
+        EXPECT_FALSE(db.appendGame(file, *g));
+        full.lift();
         EXPECT_EQ(error(db), "5 Error while writing");
+        EXPECT_EQ(readBytes(file), before);
     }
 
     const std::string bad = (dir / "no-such-folder" / "x.pgn").string();

@@ -5,6 +5,7 @@
 #include "game/Game.h"
 #include "game/PgnReader.h"
 #include "rules/Notation.h"
+#include "tests/common/FileSizeLimit.h"
 #include "tests/common/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -173,17 +174,12 @@ TEST_F(Autosave, AFullDiskIsReportedAndNothingIsCutShort)
     }();
     // Files may not grow past half the ring: every write fails part way, as
     // on a full disk (the signal that would end the process is ignored).
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = before.size() / 2;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    test::CFileSizeLimit full(before.size() / 2);
+    ASSERT_TRUE(full.active());
     auto game = gameNamed("lost?");
     std::string error;
     const bool saved = ring.save(*game, someContext(), error);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, SIG_DFL);
+    full.lift();
     EXPECT_FALSE(saved);
     EXPECT_FALSE(error.empty());
     std::ifstream in(file, std::ios::binary);
