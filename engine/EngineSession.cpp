@@ -302,6 +302,8 @@ void CEngineSession::runSearch(unsigned event)
     // A ponder hit before the start makes it a normal search.
     const bool ponder = event == CEngineEvents::Ponder && m_info.pondering.load();
     m_searchStart = m_clock.tickMs();
+    m_searchWasPonder = ponder;
+    m_ponderOffSent = false;
     m_info.thinking = true;
     m_pending = false;
     CMove book = NoMove;
@@ -334,9 +336,18 @@ void CEngineSession::runSearch(unsigned event)
 
 // ---- The engine's callbacks -------------------------------------------------------
 
+void CEngineSession::passOnPonderHit()
+{
+    if (m_searchWasPonder && !m_ponderOffSent && !m_info.pondering.load()) {
+        m_ponderOffSent = true;
+        m_plugin->exports().setPonderOff();
+    }
+}
+
 void CEngineSession::receiveNodes(std::uint64_t nodes)
 {
     m_info.onNodes(nodes, m_clock.tickMs());
+    passOnPonderHit();
 }
 
 void CEngineSession::receiveDepth(int depth, int selectiveDepth)
@@ -352,6 +363,7 @@ void CEngineSession::receiveCurrentMove(const char* move, int index, int count)
 void CEngineSession::receivePv(const char* pv, int score)
 {
     m_info.onPv(pv, score);
+    passOnPonderHit();
 }
 
 // ---- Searches ------------------------------------------------------------------------

@@ -219,6 +219,8 @@ public:
     void receivePv(const char* pv, int score);
 
 private:
+    // Engine thread, in the callbacks: passes on a ponder hit once.
+    void passOnPonderHit();
     enum class Step { Done, NotYet };
     struct UiJob;
 
@@ -271,6 +273,11 @@ private:
     std::atomic<std::uint32_t> m_searchId{0};
     std::atomic<std::uint32_t> m_droppedUpTo{0};
     std::atomic<std::uint64_t> m_searchStart{0}, m_searchEnd{0};
+    // Engine thread: the running search began as a ponder search, and
+    // SetPonderOff was sent from its callbacks after a hit (a hit just
+    // before the engine began may have been lost).
+    bool m_searchWasPonder = false;
+    bool m_ponderOffSent = false;
 
     // User-interface thread only.
     CMove m_ponderMove = NoMove;
