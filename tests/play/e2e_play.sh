@@ -7,7 +7,10 @@
 #  - a take-back while the engine searches: its result is dropped;
 #  - analysis on, its restart after a step back, and off again;
 #  - Hint and Show threat;
-#  - quitting while the engine analyses ends the program at once.
+#  - quitting while the engine analyses ends the program at once;
+#  - Debian's stockfish through the UCI bridge: its answer, and the engine
+#    killed in mid-search: the user is told once, the game is unchanged,
+#    and the next search starts it again.
 #   e2e_play.sh PROGRAM WORKDIR
 set -euo pipefail
 program=$1
@@ -99,9 +102,18 @@ fresh_home analysis
     echo "print engine"
     echo "quit"
 } > "$work/analysis.txt"
+# The last line printed is the analysis running; the quit after it is timed.
+"$program" --screen 240x320 --script "$work/analysis.txt" > "$work/analysis.out" 2> "$work/analysis.err" &
+pid=$!
+for _ in $(seq 1 600); do
+    [ "$(wc -l < "$work/analysis.out")" -ge 4 ] && break
+    sleep 0.1
+done
 start=$(date +%s%3N)
-run_script analysis
+wait "$pid" || { cat "$work/analysis.err" >&2; fail "script analysis"; }
 took=$(( $(date +%s%3N) - start ))
+# The closing animation takes 1 s of it.
+[ "$took" -lt 5000 ] || fail "quitting while the engine analyses took $took ms"
 on=$(line analysis 1)
 [ "$(field "$on" analysis)" = 1 ] && [ "$(field "$on" searching)" = 1 ] || fail "analysis did not start: $on"
 [[ "$(field "$on" pv)" == 2.* ]] || fail "the analysis is not of White's second move: $on"
@@ -110,7 +122,7 @@ back=$(line analysis 2)
 off=$(line analysis 3)
 [ "$(field "$off" analysis)" = 0 ] && [ "$(field "$off" searching)" = 0 ] || fail "analysis did not end: $off"
 [ "$(field "$(line analysis 4)" analysis)" = 1 ] || fail "analysis did not start again: $(line analysis 4)"
-echo "analysis run with a quit while analysing took $took ms"
+echo "quitting while the engine analyses took $took ms"
 
 # ---- Hint and Show threat ----
 fresh_home hint
@@ -129,3 +141,76 @@ fresh_home hint
 } > "$work/hint.txt"
 run_script hint
 [ "$(line hint 2)" = "$(line hint 3)" ] || fail "hint or threat changed the position"
+
+# ---- Debian's stockfish through the UCI bridge, killed in mid-search ----
+# A program folder of its own: the program, qmtool and the bridge copied,
+# the resources linked, and stockfish added with qmtool engine add-uci.
+stockfish=$(command -v stockfish || echo /usr/games/stockfish)
+if [ ! -x "$stockfish" ]; then
+    echo "stockfish is not installed: its part is skipped"
+    exit 0
+fi
+bin=$(dirname "$program")
+folder=$work/uci-program
+mkdir -p "$folder/uci"
+cp "$program" "$bin/qmtool" "$bin/QuillEngine.qme" "$folder/"
+cp "$bin/uci/UciBridge.qme" "$folder/uci/"
+for item in bitmaps sounds announce book Quillmarsh.htm; do
+    [ -e "$bin/$item" ] && ln -s "$bin/$item" "$folder/$item"
+done
+"$folder/qmtool" engine add-uci Stockfish --option Threads=1 "$stockfish" > "$work/add-uci.out" \
+    || fail "qmtool engine add-uci Stockfish"
+name=$(cut -f2 "$work/add-uci.out")
+program=$folder/quillmarsh
+fresh_home stockfish
+printf 'set IDC_CBENGINE %s\nquit\n' "$name" > "$work/choose.txt"
+run_script choose
+{
+    fixed Beginner
+    echo "print title"
+    tap2 e2 e4
+    echo "wait-engine 30000"
+    echo "print engine"
+    echo "print fen"
+    fixed Infinite
+    tap2 d2 d4
+    echo "wait 1500"
+    echo "print engine"
+    echo "wait 1500"
+    echo "wait-engine 10000"
+    echo "print engine"
+    echo "print fen"
+    fixed Beginner
+    echo "command 40016"
+    echo "wait-engine 30000"
+    echo "print fen"
+    echo "quit"
+} > "$work/stockfish.txt"
+"$program" --screen 240x320 --script "$work/stockfish.txt" > "$work/stockfish.out" 2> "$work/stockfish.err" &
+pid=$!
+# Once the engine has searched 1.d4 for a while, it is killed.
+killed=""
+for _ in $(seq 1 100); do
+    sleep 0.1
+    if grep -q '^searching 1' "$work/stockfish.out" 2>/dev/null; then
+        for child in $(ps -o pid= --ppid "$pid"); do
+            if [ "$(readlink "/proc/$child/exe" 2>/dev/null)" = "$(readlink -f "$stockfish")" ]; then
+                kill -KILL "$child" && killed=$child
+            fi
+        done
+        break
+    fi
+done
+wait "$pid" || { cat "$work/stockfish.err" >&2; fail "script stockfish"; }
+[ -n "$killed" ] || fail "no stockfish process was found to kill"
+[ "$(line stockfish 1)" = "QMS: $name" ] || fail "the window title is not the engine's: $(line stockfish 1)"
+answered=$(line stockfish 3)
+[[ "$answered" == *"/4P3/8/PPPP1PPP/RNBQKBNR w "* ]] || fail "stockfish did not answer 1.e4: $answered"
+[[ "$(field "$(line stockfish 2)" arrow)" =~ ^[a-h][78] ]] || fail "no arrow: $(line stockfish 2)"
+[ "$(field "$(line stockfish 5)" searching)" = 0 ] || fail "the search did not end with its engine: $(line stockfish 5)"
+after_kill=$(line stockfish 6)
+[[ "$after_kill" == *" b "* && "$after_kill" == *"3P4"* ]] || fail "the game changed when the engine died: $after_kill"
+told=$(grep -c "The engine ended its search without a move" "$work/stockfish.err" || true)
+[ "$told" = 1 ] || fail "the user was told $told times: $(cat "$work/stockfish.err")"
+again=$(line stockfish 7)
+[[ "$again" == *" w "* ]] || fail "the next search did not start the engine again: $again"
