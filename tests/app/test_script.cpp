@@ -85,11 +85,11 @@ public:
     Menu lastPopup() override { return {"", "", {{"New game", 40006}, {"", 0}, {"Replay moves", 40010, true}}}; }
     void waitMs(int ms) override { log.push_back("wait " + std::to_string(ms)); }
     void waitIdle() override { log.push_back("wait-idle"); }
-    // Busy for anything above 5000 ms, as an engine that never moves.
+    // An engine that needs 100 ms for its move.
     bool waitEngine(int ms) override
     {
         log.push_back("wait-engine " + std::to_string(ms));
-        return ms <= 5000;
+        return ms >= 100;
     }
     bool screenshot(const std::string& f, std::string& e) override
     {
@@ -173,7 +173,7 @@ TEST(ScriptRun, FailuresStopWithTheirStatus)
         {"screenshot bad.png\ntap 1 1\n", 2, "line 1: cannot write bad.png"},
         {"set NOPE 1\n", 2, "line 1: no general setting"},
         {"quit\ntap 1 1\n", 2, "line 2: the program has already ended"},
-        {"wait-engine\ntap 1 1\n", 2, "line 1: the engine was still busy after 60000 ms"},
+        {"wait-engine 50\ntap 1 1\n", 2, "line 1: the engine was still busy after 50 ms"},
     };
     for (const auto& k : cases) {
         Recorder r;

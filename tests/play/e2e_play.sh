@@ -209,7 +209,9 @@ answered=$(line stockfish 3)
 [[ "$(field "$(line stockfish 2)" arrow)" =~ ^[a-h][78] ]] || fail "no arrow: $(line stockfish 2)"
 [ "$(field "$(line stockfish 5)" searching)" = 0 ] || fail "the search did not end with its engine: $(line stockfish 5)"
 after_kill=$(line stockfish 6)
-[[ "$after_kill" == *" b "* && "$after_kill" == *"3P4"* ]] || fail "the game changed when the engine died: $after_kill"
+# Black's half of the board as after Black's answer, White's d-pawn on d4, Black to move.
+[ "$(cut -d/ -f1-4 <<<"$after_kill")" = "$(cut -d/ -f1-4 <<<"$answered")" ] && [[ "$after_kill" == *"/PPP2PPP/RNBQKBNR b "* ]] \
+    || fail "the game changed when the engine died: $after_kill"
 told=$(grep -c "The engine ended its search without a move" "$work/stockfish.err" || true)
 [ "$told" = 1 ] || fail "the user was told $told times: $(cat "$work/stockfish.err")"
 again=$(line stockfish 7)

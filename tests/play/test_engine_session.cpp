@@ -26,6 +26,7 @@ struct Controls {
     }
     void (*setResult)(const char*, int, int) = get<void (*)(const char*, int, int)>("TestSetResult");
     void (*setBlocking)(int) = get<void (*)(int)>("TestSetBlocking");
+    void (*reset)() = get<void (*)()>("TestReset");
     void (*release)() = get<void (*)()>("TestRelease");
     int (*waitSearching)(int) = get<int (*)(int)>("TestWaitSearching");
     int (*count)(int) = get<int (*)(int)>("TestCount");
@@ -117,7 +118,7 @@ protected:
         ASSERT_NE(engine.handle, nullptr) << dlerror();
         LoadFailure failure;
         ASSERT_EQ(loadEnginePlugin(loader, PluginPath, plugin, failure), LoadResult::Loaded);
-        engine.setBlocking(0);
+        engine.reset();
         engine.setResult("e7e5 g1f3", 20, 20);
         session
             = std::make_unique<CEngineSession>(host, info, ui, clock, CEngineSession::Flags{analysis, mayPlay, side});
@@ -142,6 +143,11 @@ protected:
         }
         return true;
     }
+    // A search has begun (the engine thread asks the board first).
+    int searchStarts()
+    {
+        return pumpUntil([&] { return engine.waitSearching(0) == 1; }) ? 1 : 0;
+    }
     bool idle()
     {
         return pumpUntil([&] { return !session->searchRunning(); });
@@ -151,16 +157,6 @@ protected:
         host.move(text);
         CPosition p = host.position;
         session->userMoveArrived(host.current->move, getGameState(p));
-    }
-    // The engine's reply to 1.e4 with pondering on: it then ponders on the PV's second move.
-    void startPonderingAfterE4(bool blockingPonder)
-    {
-        host.settings.pondering = true;
-        engine.setResult("e7e5 g1f3", 20, 20);
-        userMove("e2e4");
-        ASSERT_TRUE(pumpUntil([&] { return host.played.size() == 1 && session->ponderMove() != NoMove; }));
-        engine.setResult("b8c6 f1b5", 30, 20);
-        (void)blockingPonder;
     }
 };
 
@@ -232,12 +228,12 @@ TEST_F(EngineSessionTest, PonderHitLetsTheSameSearchGoOn)
     engine.setBlocking(1);
     host.settings.pondering = true;
     userMove("e2e4");
-    ASSERT_EQ(engine.waitSearching(5000), 1);
+    ASSERT_EQ(searchStarts(), 1);
     engine.setResult("b8c6 f1b5", 30, 20);
     engine.release();
     ASSERT_TRUE(pumpUntil([&] { return host.played.size() == 1 && session->pondering(); }));
     EXPECT_EQ(writeCoordinate(session->ponderMove()), "g1f3");
-    ASSERT_EQ(engine.waitSearching(5000), 1);
+    ASSERT_EQ(searchStarts(), 1);
     userMove("g1f3");
     EXPECT_EQ(engine.count(PonderOffs), 1);
     engine.release();
@@ -252,14 +248,14 @@ TEST_F(EngineSessionTest, PonderMissStopsItAndSearchesTheRealPosition)
     engine.setBlocking(1);
     host.settings.pondering = true;
     userMove("e2e4");
-    ASSERT_EQ(engine.waitSearching(5000), 1);
+    ASSERT_EQ(searchStarts(), 1);
     engine.release();
     ASSERT_TRUE(pumpUntil([&] { return host.played.size() == 1 && session->pondering(); }));
-    ASSERT_EQ(engine.waitSearching(5000), 1);
+    ASSERT_EQ(searchStarts(), 1);
     engine.setResult("g8f6 c2c4", 10, 20);
     userMove("d2d4");
     EXPECT_EQ(engine.count(PonderOffs), 0);
-    ASSERT_EQ(engine.waitSearching(5000), 1);
+    ASSERT_EQ(searchStarts(), 1);
     engine.release();
     ASSERT_TRUE(pumpUntil([&] { return host.played.size() == 2; }));
     EXPECT_EQ(writeCoordinate(host.played[1]), "g8f6");
@@ -292,14 +288,14 @@ TEST_F(EngineSessionTest, MoveNowInEveryState)
     engine.setBlocking(1);
     engine.setResult("c7c5 g1f3", 20, 20);
     session->moveNow();
-    ASSERT_EQ(engine.waitSearching(5000), 1);
+    ASSERT_EQ(searchStarts(), 1);
     session->moveNow();
     ASSERT_TRUE(pumpUntil([&] { return host.played.size() == 2; }));
     EXPECT_EQ(writeCoordinate(host.played[1]), "c7c5");
     // Analysing: stop, play the line's move, analyse on from the new position.
     engine.setResult("g1f3 d7d6", 20, 20);
     session->toggleAnalysisMode();
-    ASSERT_EQ(engine.waitSearching(5000), 1);
+    ASSERT_EQ(searchStarts(), 1);
     session->moveNow();
     EXPECT_EQ(host.played.size(), 3u);
     EXPECT_EQ(writeCoordinate(host.played[2]), "g1f3");
@@ -310,10 +306,10 @@ TEST_F(EngineSessionTest, MoveNowInEveryState)
     host.settings.pondering = true;
     engine.setResult("d7d6 d2d4", 20, 20);
     session->moveNow();
-    ASSERT_EQ(engine.waitSearching(5000), 1);
+    ASSERT_EQ(searchStarts(), 1);
     engine.release();
     ASSERT_TRUE(pumpUntil([&] { return host.played.size() == 4 && session->pondering(); }));
-    ASSERT_EQ(engine.waitSearching(5000), 1);
+    ASSERT_EQ(searchStarts(), 1);
     engine.setResult("d2d4 c5d4", 20, 20);
     session->moveNow();
     ASSERT_TRUE(pumpUntil([&] { return !session->pondering() && engine.waitSearching(0) == 1; }));
@@ -326,15 +322,15 @@ TEST_F(EngineSessionTest, AnalysisRestartsOnNavigationAndNeverPlays)
 {
     engine.setBlocking(1);
     userMove("e2e4");
-    ASSERT_EQ(engine.waitSearching(5000), 1);
+    ASSERT_EQ(searchStarts(), 1);
     session->dropSearch();
     session->toggleAnalysisMode();
-    ASSERT_EQ(engine.waitSearching(5000), 1);
+    ASSERT_EQ(searchStarts(), 1);
     const int searches = engine.count(Searches);
     host.takeBackUserMove();
     session->dropSearch();
     session->restartAnalysis();
-    ASSERT_EQ(engine.waitSearching(5000), 1);
+    ASSERT_EQ(searchStarts(), 1);
     EXPECT_EQ(engine.count(Searches), searches + 1);
     EXPECT_STREQ(engine.moves(), "");
     session->toggleAnalysisMode();
@@ -347,7 +343,7 @@ TEST_F(EngineSessionTest, ANewGameDropsTheRunningSearchsResult)
 {
     engine.setBlocking(1);
     userMove("e2e4");
-    ASSERT_EQ(engine.waitSearching(5000), 1);
+    ASSERT_EQ(searchStarts(), 1);
     session->dropSearch();
     engine.setBlocking(0);
     EXPECT_TRUE(idle());
@@ -362,7 +358,7 @@ TEST_F(EngineSessionTest, NoMoveOrAnIllegalOneIsNotPlayedAndTheUserIsTold)
         const char* message;
     } cases[] = {
         {"", NoMoveText},
-        {"e7e4", "The engine's move e7e4 is not legal here. It was not played."},
+        {"e2e5", "The engine's move e2e5 is not legal here. It was not played."},
     };
     for (const auto& c : cases) {
         engine.setResult(c.pv, 0, 20);

@@ -140,6 +140,18 @@ QM_ENGINE_EXPORT int GetInterfaceVersion()
 
 // ---- What the test does to the engine ----
 
+// Counters back to 0 and the first result, for the next test.
+QM_ENGINE_EXPORT void TestReset()
+{
+    std::lock_guard lock(state().mutex);
+    State& s = state();
+    s.searches = s.ponderSearches = s.ponderOffs = s.clears = s.starts = s.exits = s.hash = 0;
+    s.blocking = false;
+    s.pv = "e7e5 g1f3";
+    s.score = 0;
+    s.rootMoves = 20;
+}
+
 // The PV, score and root move count of the next searches.
 QM_ENGINE_EXPORT void TestSetResult(const char* pv, int score, int rootMoves)
 {
