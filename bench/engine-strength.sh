@@ -31,6 +31,8 @@ cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BENCH=ON -DQM
 cmake --build build/bench -j2 --target qmtool QuillEngine UciBridge >/dev/null
 bin=build/bench/bin
 name="Stockfish$elo"
+# The added engine stays in the benchmark's folder, not among the user's engines.
+export XDG_DATA_HOME=$PWD/build/bench/data
 "$bin/qmtool" engine add-uci "$name" --option Threads=1 --option UCI_LimitStrength=true \
     --option UCI_Elo="$elo" "$stockfish" >/dev/null
 pgn=build/bench/engine-strength.pgn

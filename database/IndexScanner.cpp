@@ -3,6 +3,7 @@
 #include "game/Game.h"
 #include "game/PgnReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -10,6 +11,10 @@ namespace qm {
 
 namespace {
 
+// The buffer starts small and doubles each time the file fills it, up to its
+// largest size: a small input costs little, a large file is read in big
+// steps, and the size never exceeds twice what was read (plus the first).
+constexpr std::size_t FirstBufferSize = 1 << 12;
 constexpr std::size_t BufferSize = 1 << 20;
 
 enum : std::uint8_t {
@@ -73,17 +78,18 @@ bool CIndexScanner::more()
 {
     if (m_eof)
         return false;
-    if (m_buf.empty())
-        m_buf.resize(BufferSize);
     if (m_base > 0) {
         std::memmove(m_buf.data(), m_buf.data() + m_base, m_len - m_base);
         m_bufOffset += std::int64_t(m_base);
         m_len -= m_base;
         m_base = 0;
     }
-    if (m_len == m_buf.size()) {
-        m_tooLong = true;
-        return false;
+    if (m_len == m_buf.size() || m_filled) {
+        if (m_len == BufferSize) {
+            m_tooLong = true;
+            return false;
+        }
+        m_buf.resize(std::min(BufferSize, std::max(FirstBufferSize, 2 * m_buf.size())));
     }
     m_stream.clear();
     std::streambuf* sb = m_stream.rdbuf();
@@ -106,6 +112,7 @@ bool CIndexScanner::more()
         return false;
     }
     m_len += std::size_t(n);
+    m_filled = m_len == m_buf.size();
     return true;
 }
 

@@ -60,6 +60,7 @@ private:
     std::size_t m_base = 0; // buffer index of the game being scanned
     bool m_eof = false; // m_len reaches the end of the file
     bool m_tooLong = false; // the game does not fit into the buffer
+    bool m_filled = false; // the last read filled the buffer: it may grow
     bool m_readError = false;
     std::unique_ptr<CGame> m_game;
     std::uint64_t m_plain = 0, m_byReader = 0;

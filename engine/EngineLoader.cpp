@@ -105,6 +105,16 @@ std::vector<CEngineFile> listEngines(IDynamicLoader& loader, const std::string& 
     return engines;
 }
 
+std::vector<CEngineFile> listEngines(IDynamicLoader& loader, const std::vector<std::string>& folders)
+{
+    std::vector<CEngineFile> engines;
+    for (const std::string& folder : folders) {
+        std::vector<CEngineFile> more = listEngines(loader, folder);
+        engines.insert(engines.end(), more.begin(), more.end());
+    }
+    return engines;
+}
+
 const CEngineFile* findEngine(const std::vector<CEngineFile>& engines, const std::string& wanted)
 {
     for (const CEngineFile& engine : engines)
@@ -116,11 +126,11 @@ const CEngineFile* findEngine(const std::vector<CEngineFile>& engines, const std
     return nullptr;
 }
 
-LoadResult loadEngineNamed(IDynamicLoader& loader, const std::string& folder, const std::string& wantedName,
-    std::unique_ptr<CEnginePlugin>& plugin, LoadFailure& failure, std::string& triedPath)
+LoadResult loadEngineNamed(IDynamicLoader& loader, const std::vector<std::string>& folders,
+    const std::string& wantedName, std::unique_ptr<CEnginePlugin>& plugin, LoadFailure& failure, std::string& triedPath)
 {
-    std::string chosen = joinPath(folder, DefaultEngineFile);
-    for (const CEngineFile& engine : listEngines(loader, folder)) {
+    std::string chosen = joinPath(folders.empty() ? std::string() : folders.front(), DefaultEngineFile);
+    for (const CEngineFile& engine : listEngines(loader, folders)) {
         if (engine.name == wantedName) {
             chosen = engine.path;
             break;
@@ -128,6 +138,12 @@ LoadResult loadEngineNamed(IDynamicLoader& loader, const std::string& folder, co
     }
     triedPath = chosen;
     return loadEnginePlugin(loader, chosen, plugin, failure);
+}
+
+LoadResult loadEngineNamed(IDynamicLoader& loader, const std::string& folder, const std::string& wantedName,
+    std::unique_ptr<CEnginePlugin>& plugin, LoadFailure& failure, std::string& triedPath)
+{
+    return loadEngineNamed(loader, std::vector<std::string>{folder}, wantedName, plugin, failure, triedPath);
 }
 
 std::string loadFailureMessage(const std::string& path, int error)

@@ -70,13 +70,20 @@ struct CEngineFile {
 // loaded, asked its name and released again. Files that fail to load or
 // miss an export are left out without a message.
 std::vector<CEngineFile> listEngines(IDynamicLoader& loader, const std::string& folder);
+// The engines of several folders, folder after folder (the program's own
+// engines, then the user's).
+std::vector<CEngineFile> listEngines(IDynamicLoader& loader, const std::vector<std::string>& folders);
 
 // The name of the engine that ships with the program.
 inline constexpr const char* DefaultEngineFile = "QuillEngine.qme";
 
-// Loads the engine that reports wantedName, else the default engine file.
-// Returns Loaded with the plugin, or the failure of the chosen file; the
-// path of the file tried is in triedPath.
+// Loads the engine that reports wantedName from the folders (the first
+// that has it), else the default engine file of the first folder. Returns
+// Loaded with the plugin, or the failure of the chosen file; the path of
+// the file tried is in triedPath.
+LoadResult loadEngineNamed(IDynamicLoader& loader, const std::vector<std::string>& folders,
+    const std::string& wantedName, std::unique_ptr<CEnginePlugin>& plugin, LoadFailure& failure,
+    std::string& triedPath);
 LoadResult loadEngineNamed(IDynamicLoader& loader, const std::string& folder, const std::string& wantedName,
     std::unique_ptr<CEnginePlugin>& plugin, LoadFailure& failure, std::string& triedPath);
 

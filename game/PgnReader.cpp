@@ -2,6 +2,7 @@
 
 #include "rules/Notation.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <exception>
@@ -68,6 +69,7 @@ bool isResultText(std::string_view s)
 }
 
 constexpr std::size_t BufferSize = 1 << 16;
+constexpr std::size_t FirstBufferSize = 1 << 12;
 // How far the lexer may look ahead for its line-based checks.
 constexpr std::size_t MaxLookAhead = 512;
 
@@ -77,7 +79,10 @@ struct CPgnReader::Impl {
     // --- Byte source -----------------------------------------------------
     std::istream* stream = nullptr;
     std::streambuf* streamBuf = nullptr;
-    std::vector<char> buf = std::vector<char>(BufferSize);
+    // Starts empty and doubles each time the stream fills it, up to
+    // BufferSize: a short input costs little, a long one is read in big steps.
+    std::vector<char> buf;
+    bool filled = false; // the last read filled buf: it may grow
     std::size_t pos = 0, end = 0;
     std::int64_t bufOffset = 0; // stream offset of buf[0]
     bool bufValid = false;
@@ -160,6 +165,8 @@ struct CPgnReader::Impl {
             pos = 0;
         }
         while (end < want) {
+            if (buf.size() < BufferSize && (end == buf.size() || filled))
+                buf.resize(std::min(BufferSize, std::max(FirstBufferSize, 2 * buf.size())));
             std::streamsize n = 0;
             try {
                 n = streamBuf->sgetn(buf.data() + end, std::streamsize(buf.size() - end));
@@ -173,6 +180,7 @@ struct CPgnReader::Impl {
             if (n <= 0)
                 return false;
             end += std::size_t(n);
+            filled = end == buf.size();
         }
         return true;
     }

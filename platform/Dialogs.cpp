@@ -1,5 +1,6 @@
 #include "platform/Dialogs.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace qm {
@@ -101,13 +102,40 @@ std::string FormDialog::shownHelpAnchor() const
     return p && !p->helpAnchor.empty() ? p->helpAnchor : helpAnchor;
 }
 
+void DialogControl::offer(std::vector<std::string> list, std::string shown)
+{
+    items = std::move(list);
+    text = std::move(shown);
+    const auto at = std::find(items.begin(), items.end(), text);
+    selected = at == items.end() ? -1 : int(at - items.begin());
+}
+
 bool FormDialog::choose(int id, std::string_view text)
 {
     DialogControl* c = control(id);
     if (!c || !c->enabled)
         return false;
     using K = DialogControl::Kind;
+    if (c->editable && (c->kind == K::Field || c->kind == K::DropDown)) {
+        c->text = std::string(text);
+        if (c->kind == K::DropDown) {
+            const auto it = std::find(c->items.begin(), c->items.end(), text);
+            c->selected = it == c->items.end() ? -1 : int(it - c->items.begin());
+        }
+        if (events)
+            events->onChange(*this, id);
+        return true;
+    }
     switch (c->kind) {
+    case K::Table:
+        for (int row = 0; row < c->rowCount && events; ++row)
+            for (int column = 0; column < int(c->items.size()); ++column)
+                if (events->cellText(*this, id, row, column) == text) {
+                    c->selected = row;
+                    events->onChange(*this, id);
+                    return true;
+                }
+        return false;
     case K::List:
     case K::DropDown:
     case K::Radio: {

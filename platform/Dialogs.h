@@ -52,28 +52,49 @@ bool dialogAnswerFromText(std::string_view text, DialogAnswer& out);
 // multi-line field the user writes in. TextView: read-only multi-line text
 // with a scroll bar and a selection that stays visible. Spin: a number in
 // [minimum, maximum] with up and down buttons. Page: a tab of the dialog;
-// the controls after it, up to the next page, are on it.
+// the controls after it, up to the next page, are on it. Table: a list in
+// report style, one row selectable, whose `rowCount` rows are asked of
+// IFormEvents::cellText only when shown (`items` are the column titles), so
+// that any number of rows opens at once.
 struct DialogControl {
-    enum class Kind { Text, Field, List, DropDown, Button, Check, Radio, Edit, TextView, Spin, Page };
+    enum class Kind { Text, Field, List, DropDown, Button, Check, Radio, Edit, TextView, Spin, Page, Table };
     Kind kind = Kind::Text;
     int id = 0;
     // Text: the text; Button, Check: the caption (a Button's "CAPTION~~TIP"
     // has a tool tip); else the text before the control.
     std::string label;
-    std::string text; // Field: its read-only text; Edit, TextView: the text, in and out
-    std::vector<std::string> items; // List, DropDown; Radio: the buttons' captions
-    int selected = -1; // List, DropDown, Radio: the chosen entry (-1 none), in and out
+    std::string text; // Field: its text; Edit, TextView, editable DropDown: the text, in and out
+    std::vector<std::string> items; // List, DropDown; Radio: the buttons' captions; Table: the columns
+    int selected = -1; // List, DropDown, Radio, Table: the chosen entry or row (-1 none), in and out
     bool checked = false; // Check, in and out
     // TextView: the selection, [start, end) in characters of `text`, in and out.
     int selectionStart = 0;
     int selectionEnd = 0;
-    // TextView: the line to scroll to the top; -1 leaves the scrolling alone.
+    // TextView: the line to scroll to the top; Table: the row to scroll into
+    // view; -1 leaves the scrolling alone.
     int topLine = -1;
     int maxLength = 0; // Edit: the most characters it takes, 0 for no limit
     int minimum = 0, maximum = 0; // Spin: its range
     int value = 0; // Spin: the number, in and out
     std::string helpAnchor{}; // Page: the page's help anchor (else the dialog's)
     bool enabled = true; // a disabled control is shown but cannot be used
+    // Field, DropDown: the user types the text (`text`, in and out); a
+    // drop-down's list then only offers texts to take.
+    bool editable = false;
+    int rowCount = 0; // Table: its rows, in and out
+
+    static DialogControl of(Kind kind, int id, std::string label, bool editable = false)
+    {
+        DialogControl c;
+        c.kind = kind;
+        c.id = id;
+        c.label = std::move(label);
+        c.editable = editable;
+        return c;
+    }
+    // An editable drop-down's list and text, with the item equal to the
+    // text chosen (none when no item is).
+    void offer(std::vector<std::string> list, std::string shown);
 };
 
 struct FormDialog;
@@ -92,9 +113,16 @@ public:
     // Every `timerMs` while the dialog is open (never while a dialog it
     // opened is open).
     virtual void onTimer(FormDialog& form) { (void)form; }
-    // The user (or a script) chose an entry of drop-down `id`, changed the
-    // number of spin box `id`, or went to page `id` (`form.page` says which).
+    // The user (or a script) chose an entry of drop-down `id` (or a row of
+    // table `id`: its `selected`), changed the number of spin box `id`, or
+    // went to page `id` (`form.page` says which).
     virtual void onChange(FormDialog& form, int id) { (void)form, (void)id; }
+    // The text of a cell of table `id`, asked for the rows shown only.
+    virtual std::string cellText(const FormDialog& form, int id, int row, int column)
+    {
+        (void)form, (void)id, (void)row, (void)column;
+        return {};
+    }
 };
 
 // Results of a form dialog besides its buttons' ids: the platform's OK
@@ -132,12 +160,14 @@ struct FormDialog {
     // list or drop-down `id` (an entry that differs only by blanks around it
     // when none is equal: scripts cannot write leading blanks); in a radio
     // row the button with that caption chosen; a check button set by "on"
-    // or "off"; an edit field's text replaced; in a text view `text` where it
-    // first stands selected, then a tap on its first character; a spin box
-    // set to the number `text` when it is in range; the page whose caption
-    // is `text` shown. Check and radio buttons, taps, drop-downs, spin boxes
-    // and pages reach `events`. False when there is no such control, entry
-    // or text, or the control is disabled.
+    // or "off"; an edit field's (or an editable field's or drop-down's) text
+    // replaced; in a text view `text` where it first stands selected, then a
+    // tap on its first character; a spin box set to the number `text` when
+    // it is in range; the page whose caption is `text` shown; in a table the
+    // first row with a cell that reads `text` chosen. Check and radio
+    // buttons, taps, drop-downs, tables, spin boxes and pages reach
+    // `events`. False when there is no such control, entry or text, or the
+    // control is disabled.
     bool choose(int id, std::string_view text);
     // A button (or check or radio button) pressed, OK (FormOk) or Cancel
     // (FormCancel): true when that ends the dialog. Without `events` a

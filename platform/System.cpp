@@ -1,8 +1,13 @@
 #include "platform/System.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <system_error>
+
+// QM_BIN_TO_DATA, QM_BIN_TO_PLUGINS and QM_BIN_TO_DESKTOP_ENTRY: where the
+// install rules put the files, relative to the programs' folder
+// (cmake/QmInstall.cmake).
 
 namespace qm {
 
@@ -22,6 +27,48 @@ std::filesystem::path programFolder()
         return ec ? std::filesystem::path(".") : cwd;
     }
     return p.parent_path();
+}
+
+std::filesystem::path userDataFolder()
+{
+    if (const char* d = std::getenv("XDG_DATA_HOME"); d && *d == '/')
+        return d;
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return std::filesystem::path(h) / ".local" / "share";
+    return {};
+}
+
+std::vector<std::string> CProgramFiles::engineFolders() const
+{
+    std::vector<std::string> folders{engines.string()};
+    if (!userEngines.empty() && userEngines != engines)
+        folders.push_back(userEngines.string());
+    return folders;
+}
+
+CProgramFiles programFilesAt(const std::filesystem::path& folder, const std::filesystem::path& userData)
+{
+    CProgramFiles files;
+    files.program = folder;
+    files.resources = folder;
+    files.engines = folder;
+    if (!userData.empty())
+        files.userEngines = userData / "quillmarsh" / "engines";
+    // The shared data folder marks an installed program; a build folder has none.
+    std::error_code ec;
+    const auto data = (folder / QM_BIN_TO_DATA).lexically_normal();
+    if (std::filesystem::is_directory(data, ec)) {
+        files.installed = true;
+        files.resources = data;
+        files.engines = (folder / QM_BIN_TO_PLUGINS).lexically_normal();
+        files.desktopEntry = (folder / QM_BIN_TO_DESKTOP_ENTRY).lexically_normal();
+    }
+    return files;
+}
+
+CProgramFiles programFiles()
+{
+    return programFilesAt(programFolder(), userDataFolder());
 }
 
 std::uint64_t availableMemoryBytes()

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs Quillmarsh on Debian 12.
-#   tools/dev.sh run   builds and starts the program
-#   tools/dev.sh test  builds everything under the sanitizers and runs every test
-# Both first install whatever Debian packages from deps/*.txt are missing.
+#   tools/dev.sh run      builds and starts the program
+#   tools/dev.sh test     builds everything under the sanitizers and runs every test,
+#                         then builds the Debian package, installs, runs and removes it
+#   tools/dev.sh tidy     runs the checks of .clang-tidy over the sources without Qt
+#   tools/dev.sh package  builds the Debian package build/release/quillmarsh_*.deb;
+#                         with --check also installs, runs and removes it as the test does
+# Each first installs whatever Debian packages from deps/*.txt are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -20,8 +24,6 @@ install_missing() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
-    local sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
     for p in "${missing[@]}"; do
@@ -31,11 +33,77 @@ install_missing() {
 }
 
 jobs=$(nproc)
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+configure_release() {
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF >/dev/null
+}
+
+build_release() {
+    configure_release
+    cmake --build build/release -j "$jobs"
+}
+
+# Builds the package and prints its path; there is exactly one. Only what
+# the package holds is built (the target qm_installed), then CPack packs it:
+# the same package as the target "package", which builds everything first.
+build_package() {
+    rm -f build/release/quillmarsh_*.deb
+    configure_release
+    cmake --build build/release -j "$jobs" --target qm_installed >&2
+    (cd build/release && cpack -G DEB) >&2
+    local debs=(build/release/quillmarsh_*.deb)
+    [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "error: no package was built" >&2; exit 1; }
+    echo "${debs[0]}"
+}
+
+# The package as a user gets it: installed with apt-get, its programs run
+# from where they were installed, removed again without a file left behind.
+check_package() {
+    local start=$SECONDS deb work files
+    deb=$(build_package)
+    work=$(mktemp -d)
+    files=$work/files
+    # The package's own files (folders may be shared with other packages).
+    dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./|/|p' | grep -v '/$' > "$files"
+    if dpkg-query -W -f='${Status}' quillmarsh 2>/dev/null | grep -q 'install ok installed'; then
+        $sudo apt-get purge -y -qq quillmarsh >/dev/null
+    fi
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "./$deb" >/dev/null
+    fail() { echo "error: installed package: $*" >&2; exit 1; }
+    # A user of its own: the program finds everything from where it is installed.
+    local run=(env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM=offscreen)
+    mkdir -p "$work/home"
+    "${run[@]}" /usr/bin/quillmarsh --screenshot "$work/shot.png" || fail "quillmarsh --screenshot failed"
+    # The same picture as the build's program draws: the installed one found its artwork.
+    mkdir -m 700 "$work/build-home"
+    env -i PATH=/usr/bin:/bin HOME="$work/build-home" XDG_RUNTIME_DIR="$work/build-home" QT_QPA_PLATFORM=offscreen \
+        build/release/bin/quillmarsh --screenshot "$work/build-shot.png"
+    cmp -s "$work/shot.png" "$work/build-shot.png" || fail "its screenshot differs from the build's"
+    [ ! -e "$work/home/.local/share/applications/quillmarsh.desktop" ] \
+        || fail "file types registered beside the installed desktop entry"
+    local out
+    out=$("${run[@]}" /usr/bin/qmtool perft 4) || fail "qmtool perft 4 failed"
+    grep -qw 197281 <<< "$out" || fail "qmtool perft 4 does not count 197281: $out"
+    out=$("${run[@]}" /usr/bin/qmtool engine list) || fail "qmtool engine list failed"
+    grep -q '^QuillEngine\.qme' <<< "$out" || fail "qmtool engine list lacks QuillEngine: $out"
+    desktop-file-validate /usr/share/applications/com.brindlewick.Quillmarsh.desktop || fail "desktop entry"
+    appstreamcli validate --no-net /usr/share/metainfo/com.brindlewick.Quillmarsh.metainfo.xml >/dev/null \
+        || fail "AppStream data"
+    $sudo apt-get purge -y -qq quillmarsh >/dev/null
+    while read -r f; do
+        [ ! -e "$f" ] || fail "$f is left after removal"
+    done < "$files"
+    for d in /usr/share/quillmarsh /usr/lib/quillmarsh; do [ ! -e "$d" ] || fail "$d is left after removal"; done
+    rm -rf "$work"
+    echo "Package $deb installed, run and removed in $((SECONDS - start)) s"
+}
+
 case "$mode" in
 run)
     install_missing build gui
-    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF >/dev/null
-    cmake --build build/release -j "$jobs"
+    build_release
     if [ -x build/release/bin/quillmarsh ]; then
         exec build/release/bin/quillmarsh "$@"
     else
@@ -54,26 +122,36 @@ test)
     cmake --build build/test -j "$jobs"
     (cd build/test && ctest --output-on-failure -j "$jobs" --timeout 600)
     if command -v clang++ >/dev/null; then
-        CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-            -DQM_FUZZ=ON -DQM_TESTS=OFF -DQM_GUI=OFF >/dev/null
-        cmake --build build/fuzz -j "$jobs"
-        seconds=${QM_FUZZ_SECONDS:-30}
-        shopt -s nullglob
-        for fuzzer in build/fuzz/bin/fuzz_*; do
-            [ -x "$fuzzer" ] || continue
-            name=$(basename "$fuzzer")
-            corpus=build/fuzz/corpus/$name
-            mkdir -p "$corpus"
-            seeds=()
-            [ -d "tests/fuzz/seeds/${name#fuzz_}" ] && seeds=("tests/fuzz/seeds/${name#fuzz_}")
-            echo "Fuzzing $name for ${seconds}s"
-            "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" "${seeds[@]}" \
-                2> "build/fuzz/$name.log" || { tail -n 40 "build/fuzz/$name.log"; echo "error: $name failed" >&2; exit 1; }
-        done
+        tools/fuzz.sh "${QM_FUZZ_SECONDS:-30}"
+    fi
+    check_package
+    ;;
+package)
+    install_missing build gui package
+    if [ "${1:-}" = "--check" ]; then
+        check_package
+    else
+        build_package
     fi
     ;;
+tidy)
+    # The checks of .clang-tidy over every source without Qt, compiled as the
+    # fuzz build compiles them; a finding fails the run. On demand only: a run
+    # takes minutes on two cores and has found no fault the tests missed.
+    install_missing build tidy
+    CC=clang CXX=clang++ cmake -S . -B build/tidy -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DQM_TESTS=OFF -DQM_GUI=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+    run-clang-tidy-14 -quiet -p build/tidy -j "$jobs" "$root/(rules|game|database|engine|engines|peripherals|app)/.*\.cpp$" \
+        > build/tidy/findings.txt 2>&1 || true
+    if grep -q -E '(warning|error): ' build/tidy/findings.txt; then
+        grep -E -A3 '(warning|error): ' build/tidy/findings.txt
+        echo "error: clang-tidy findings (all in build/tidy/findings.txt)" >&2
+        exit 1
+    fi
+    echo "clang-tidy: no findings"
+    ;;
 *)
-    echo "usage: tools/dev.sh run [ARGS...] | test" >&2
+    echo "usage: tools/dev.sh run [ARGS...] | test | package [--check] | tidy" >&2
     exit 2
     ;;
 esac

@@ -3,12 +3,12 @@
 namespace qm {
 
 CEngineLibrary::CEngineLibrary(
-    CAppState& app, IWindowHost& window, IDialogs& dialogs, IDynamicLoader* loader, std::filesystem::path folder)
+    CAppState& app, IWindowHost& window, IDialogs& dialogs, IDynamicLoader* loader, std::vector<std::string> folders)
     : m_app(app)
     , m_window(window)
     , m_dialogs(dialogs)
     , m_loader(loader)
-    , m_folder(std::move(folder))
+    , m_folders(std::move(folders))
 {
 }
 
@@ -18,12 +18,12 @@ bool CEngineLibrary::load()
         return true;
     LoadFailure failure;
     std::string tried;
-    LoadResult result
-        = loadEngineNamed(*m_loader, m_folder.string(), m_app.general.engineName, m_plugin, failure, tried);
+    LoadResult result = loadEngineNamed(*m_loader, m_folders, m_app.general.engineName, m_plugin, failure, tried);
     // A library that loads but lacks an export is not an engine: it is not
     // used, without a message; the default engine stands in for it, and
     // when that one is no engine either, the program is a board for two.
-    const std::string fallback = (m_folder / DefaultEngineFile).string();
+    const std::string fallback
+        = (std::filesystem::path(m_folders.empty() ? std::string() : m_folders.front()) / DefaultEngineFile).string();
     if (result == LoadResult::MissingExport && tried != fallback) {
         tried = fallback;
         result = loadEnginePlugin(*m_loader, fallback, m_plugin, failure);

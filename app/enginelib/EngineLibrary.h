@@ -10,15 +10,18 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace qm {
 
 class CEngineLibrary {
 public:
-    // Engines are searched in `folder` through `loader`; none (null): the
-    // program is a board for two players and load() succeeds.
-    CEngineLibrary(
-        CAppState& app, IWindowHost& window, IDialogs& dialogs, IDynamicLoader* loader, std::filesystem::path folder);
+    // Engines are searched in `folders` through `loader`, the default engine
+    // in the first; no loader (null): the program is a board for two
+    // players and load() succeeds.
+    CEngineLibrary(CAppState& app, IWindowHost& window, IDialogs& dialogs, IDynamicLoader* loader,
+        std::vector<std::string> folders);
 
     // Loads the engine named in the settings, else the default engine; the
     // engine's name goes to the application state and the window title. A
@@ -34,7 +37,7 @@ private:
     IWindowHost& m_window;
     IDialogs& m_dialogs;
     IDynamicLoader* m_loader;
-    std::filesystem::path m_folder;
+    std::vector<std::string> m_folders;
     std::unique_ptr<CEnginePlugin> m_plugin;
 };
 

@@ -85,6 +85,10 @@ void CGameFlow::recomputeTimeSums(const CGameNode* node)
 
 void CGameFlow::onUserMove(CMove move, bool dragged)
 {
+    if (m_host.trainingRunning() && m_host.trainingUserMove(*m_current, move)) {
+        m_view.clearSelection();
+        return;
+    }
     std::int64_t think = 0;
     if (m_userClockRunning)
         think = std::int64_t(m_clock.tickMs() - m_userClockStart);
@@ -141,7 +145,9 @@ bool CGameFlow::playMove(CMove move, std::int64_t thinkTime, bool animate, bool 
     m_lastMove = move;
     const Colour mover = Colour(m_position.sideToMove);
     m_current = next;
-    m_host.autosave();
+    // The ring keeps what the user could lose: a move that added a node.
+    if (!existing)
+        m_host.autosave();
     setNavigationButtons();
     m_timeSums[mover] += thinkTime;
     m_position.makeMove(move);

@@ -58,6 +58,13 @@ public:
     virtual void setEngineResultMayBePlayed(bool) { }
     virtual bool trainingRunning() const { return false; }
     virtual void stopTraining() { }
+    // A user move at `node` while training runs: true when training refused
+    // it (a wrong move); an accepted move goes on the normal way.
+    virtual bool trainingUserMove(const CGameNode& node, CMove move)
+    {
+        (void)node, (void)move;
+        return false;
+    }
     virtual bool modalDialogOpen() const { return false; }
     virtual void repaintStatus() { }
 };
@@ -142,18 +149,20 @@ public:
     // than 2 moves; 1 when it was removed.
     int deleteLine(CGameNode* node);
 
-private:
-    void setNavigationButtons();
-    void recomputeTimeSums(const CGameNode* node);
-    bool throttled(int which);
-    Colour moverOf(const CGameNode& node) const { return (node.ply & 1) ? Black : White; }
-    void afterMultiStep();
+    // The user's thinking time: counted from now, or not at all.
     void startUserClock();
     void clearUserClock()
     {
         m_userClockRunning = false;
         m_userClockStart = 0;
     }
+
+private:
+    void setNavigationButtons();
+    void recomputeTimeSums(const CGameNode* node);
+    bool throttled(int which);
+    Colour moverOf(const CGameNode& node) const { return (node.ply & 1) ? Black : White; }
+    void afterMultiStep();
 
     CBoardView& m_view;
     IWindowHost& m_window;

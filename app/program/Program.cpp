@@ -1,6 +1,7 @@
 #include "app/program/Program.h"
 
 #include "app/shell/ShellTables.h"
+#include "board/Commands.h"
 
 namespace qm {
 
@@ -28,12 +29,55 @@ void CProgram::windowCreated(IWindowHost& window)
     m_flow = std::make_unique<CGameFlow>(
         m_board->view(), window, m_dialogs, m_platform.clock(), m_app.general, *this, *m_lineDialogs, commands());
     m_engine = std::make_unique<CEngineLibrary>(
-        m_app, window, m_dialogs, m_platform.libraryLoader(), m_options.programFolder);
+        m_app, window, m_dialogs, m_platform.libraryLoader(), m_options.engineFolders);
     m_sound = std::make_unique<CSoundLink>(m_app, m_platform.sound(), m_platform.resourceFolder() / "announce");
     m_gameMoves = std::make_unique<CGameMovesDialogs>(m_dialogs, m_app.settings(), *this, commands());
     m_levels = std::make_unique<CLevelsDialog>(m_app, m_dialogs, commands(), *this);
+    const std::filesystem::path documents = m_platform.documentsFolder();
+    CDatabaseLink::Files files;
+    files.autosave = documents / CAutosaveRing::FileName;
+    files.training = documents / TrainingFileName;
+    files.shippedTraining = m_platform.resourceFolder() / "tactics" / TrainingFileName;
+    files.startFolder = documents;
+    m_databases = std::make_unique<CDatabaseLink>(
+        m_app, window, m_dialogs, m_platform.fileDialogs(), *this, commands(), std::move(files));
     m_play = std::make_unique<CPlay>(
         m_app, window, m_dialogs, m_platform.clock(), m_platform.uiQueue(), m_searchInfo, *m_flow, *this, commands());
+}
+
+CHeaderContext CProgram::headerContext()
+{
+    const CGameNode* shown = m_flow->current();
+    return headerContextFor(m_flow->position(), shown && shown->parent ? shown->san : std::string());
+}
+
+void CProgram::replaceCurrentGame(std::unique_ptr<CGame> game)
+{
+    stopReplay();
+    m_flow->setGame(std::move(game));
+    clearHashTables();
+    if (IWindowHost* window = m_frame.window())
+        window->invalidateAll(true);
+}
+
+void CProgram::turnBoardToSideToMove()
+{
+    const bool black = m_flow->position().sideToMove == Black;
+    m_app.general.flipBoard = black ? 1 : 0;
+    m_board->view().setFlipped(black);
+    if (IWindowHost* window = m_frame.window()) {
+        window->setButtonState(cmd::FlipBoard, ButtonState{black, true});
+        window->invalidateAll(true);
+    }
+}
+
+void CProgram::repaintMove(CMove)
+{
+    // The refused move never reached the game: drawing the position again
+    // puts its piece back.
+    m_board->view().clearSelection();
+    if (IWindowHost* window = m_frame.window())
+        window->invalidateAll(false);
 }
 
 void CProgram::playEngineMove(CMove move, std::int64_t thinkMs)

@@ -10,6 +10,7 @@
 // docs/ARCHITECTURE.md, "How a feature joins the program".
 
 #include "app/boardlink/BoardLink.h"
+#include "app/databases/DatabaseLink.h"
 #include "app/enginelib/EngineLibrary.h"
 #include "app/flow/GameFlow.h"
 #include "app/flow/LineDialogForms.h"
@@ -22,6 +23,7 @@
 #include "app/sound/SoundLink.h"
 #include "app/state/AppState.h"
 #include "board/BoardView.h"
+#include "board/Commands.h"
 #include "engine/SearchInfo.h"
 
 #include <memory>
@@ -34,6 +36,7 @@ class CProgram final : public IShellHost,
                        public IBoardClient,
                        public IGameMovesHost,
                        public ILevelsHost,
+                       public IDatabaseLinkHost,
                        public IPlayHost {
 public:
     // `app` and `platform` outlive the program.
@@ -55,6 +58,7 @@ public:
     CSoundLink& sound() { return *m_sound; }
     CGameMovesDialogs& gameMoves() { return *m_gameMoves; }
     CLevelsDialog& levels() { return *m_levels; }
+    CDatabaseLink& databases() { return *m_databases; }
     CPlay& play() { return *m_play; }
     // What the engine reports while it searches; the status area shows it.
     CSearchInfo& searchInfo() { return m_searchInfo; }
@@ -79,6 +83,22 @@ public:
         if (m_play)
             m_play->waitForEngineThread();
     }
+    void openPgnFile(const std::string& path) override { m_databases->openDatabase(path); }
+    void createDatabases() override { m_databases->createDatabases(); }
+    void restoreAutosavedGame() override { m_databases->restoreAutosave(); }
+    void trainingMove() override { m_databases->trainingTimer(timer::TrainingMove); }
+    void trainingSolved() override { m_databases->trainingTimer(timer::TrainingSolved); }
+    // Also IGameFlowHost's.
+    void stopTraining() override
+    {
+        if (m_databases)
+            m_databases->stopTraining();
+    }
+    void autosave() override
+    {
+        if (m_databases)
+            m_databases->autosave();
+    }
     void paint(CCanvas& canvas, const Rect& dirty) override { m_board->paint(canvas, dirty); }
     void pointerDown(Point p) override { m_board->pointerDown(p); }
     void pointerMove(Point p) override { m_board->pointerMove(p); }
@@ -102,6 +122,10 @@ public:
     // ---- IGameFlowHost (the functions of the same name above answer it too) ----
     bool analysisMode() const override { return m_app.analysisMode; }
     bool trainingRunning() const override { return m_app.trainingRunning; }
+    bool trainingUserMove(const CGameNode& node, CMove move) override
+    {
+        return m_databases->trainingUserMove(node, move);
+    }
     bool modalDialogOpen() const override { return m_app.modalDialogOpen(); }
     // Also IShellHost's: the result of a stopped search is not played.
     void stopSearch() override
@@ -150,6 +174,20 @@ public:
     // ---- ILevelsHost ----
     void levelChanged(bool changed) override;
 
+    // ---- IDatabaseLinkHost ----
+    CGame* currentGame() override { return m_flow ? &m_flow->game() : nullptr; }
+    CHeaderContext headerContext() override;
+    std::string engineName() const override { return m_app.engineName; }
+    void replaceCurrentGame(std::unique_ptr<CGame> game) override;
+    void turnBoardToSideToMove() override;
+    void startUserClock() override { m_flow->startUserClock(); }
+    void clearUserClock() override { m_flow->clearUserClock(); }
+    void forwardOne() override { m_flow->forwardOne(); }
+    void repaintMove(CMove move) override;
+    void requestHint() override { m_frame.onCommand(cmd::Hint); }
+    bool busy() const override { return animationRunning() || m_app.modalDialogOpen(); }
+    void redrawWindow() override { gameChanged(); }
+
     // ---- IPlayHost ----
     void playEngineMove(CMove move, std::int64_t thinkMs) override;
     void gameEndCheck() override { m_flow->evaluateGameEnd(); }
@@ -173,6 +211,7 @@ private:
     std::unique_ptr<CSoundLink> m_sound;
     std::unique_ptr<CGameMovesDialogs> m_gameMoves;
     std::unique_ptr<CLevelsDialog> m_levels;
+    std::unique_ptr<CDatabaseLink> m_databases;
     // After the engine library: its thread ends before the library goes.
     std::unique_ptr<CPlay> m_play;
 };

@@ -173,6 +173,18 @@ std::string CProgramScriptTarget::level()
     return levelText(levelFromSettings(m_program.app().level));
 }
 
+std::string CProgramScriptTarget::database()
+{
+    if (!m_program.hasWindow() || m_program.databases().database().fileName().empty())
+        return "no database";
+    CDatabaseLink& link = m_program.databases();
+    const CBrowsingState& state = link.browsing();
+    std::filesystem::path name = link.database().fileName();
+    return name.filename().string() + ": " + std::to_string(link.database().entries().size()) + " games, "
+        + std::to_string(state.shownList(link.database()).size()) + " shown, game "
+        + std::to_string(state.selectedGame + 1);
+}
+
 bool setGeneralSetting(CGeneralSettings& general, const std::string& name, const std::string& value, std::string& error)
 {
     CMemorySettings mem;

@@ -28,6 +28,7 @@ public:
     std::string title() override;
     std::string sounds() override;
     std::string level() override;
+    std::string database() override;
     std::string engine() override;
     bool waitEngine(int ms) override;
     bool setSetting(const std::string& name, const std::string& value, std::string& error) override;

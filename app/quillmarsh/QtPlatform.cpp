@@ -1,8 +1,8 @@
 #include "app/quillmarsh/QtPlatform.h"
 
+#include "app/settings/GeneralSettings.h"
 #include "app/shell/ShellTables.h"
 #include "platform/PosixSerialPort.h"
-#include "platform/System.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,14 +23,16 @@ void spin(int ms)
     loop.exec();
 }
 
-CQtPlatform::CQtPlatform(Size screen, int scale, bool driven)
+CQtPlatform::CQtPlatform(Size screen, int scale, bool driven, std::filesystem::path resources)
     : m_screen(screen)
     , m_scale(scale)
-    , m_folder(programFolder())
+    , m_folder(std::move(resources))
     , m_dialogs(nullptr, m_folder / "Quillmarsh.htm")
+    , m_files(nullptr)
     , m_sound(m_folder / "sounds")
 {
     m_dialogs.setUnattended(driven);
+    m_files.setUnattended(driven);
     m_dialogs.setScreen(scale);
     const int iconSize = barIconSizeFor(screen.width);
     m_barIcons = CBitmap::load(m_folder / "bitmaps" / (iconSize == 32 ? "menubar32.png" : "menubar16.png"));
@@ -46,7 +48,13 @@ IWindowHost* CQtPlatform::createWindow(IWindowHandler& handler)
         QApplication::quit();
     });
     m_dialogs.setParentWindow(m_window.get());
+    m_files.setParentWindow(m_window.get());
     return m_window.get();
+}
+
+std::filesystem::path CQtPlatform::documentsFolder() const
+{
+    return qm::documentsFolder();
 }
 
 std::unique_ptr<ISerialPort> CQtPlatform::makeSerialPort()

@@ -9,6 +9,7 @@
 #include "platform/Bitmap.h"
 #include "platform/alsa/AlsaSoundSink.h"
 #include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtFileDialogs.h"
 #include "platform/qt/QtKeepAlive.h"
 #include "platform/qt/QtMainWindow.h"
 
@@ -31,7 +32,8 @@ public:
 class CQtPlatform final : public IShellPlatform {
 public:
     // `driven`: a script or a screenshot run, which nobody watches.
-    CQtPlatform(Size screen, int scale, bool driven);
+    // The program's resources (bitmaps/, sounds/, announce/, the help file) are in `resources`.
+    CQtPlatform(Size screen, int scale, bool driven, std::filesystem::path resources);
     // The frame that handled the window is gone by now: nothing more reaches it.
     ~CQtPlatform() override
     {
@@ -43,6 +45,7 @@ public:
     void showWindow() override { m_window->show(); }
     IDialogs& dialogs() override { return m_dialogs; }
     IHelpViewer& help() override { return m_dialogs; }
+    IFileDialogs& fileDialogs() override { return m_files; }
     IKeepAlive& keepAlive() override { return m_keepAlive; }
     IClock& clock() override { return m_clock; }
     ISoundSink* sound() override { return &m_sound; }
@@ -50,9 +53,11 @@ public:
     IUiQueue& uiQueue() override { return m_uiQueue; }
     std::unique_ptr<ISerialPort> makeSerialPort() override;
     std::filesystem::path resourceFolder() const override { return m_folder; }
+    std::filesystem::path documentsFolder() const override;
 
     CQtMainWindow* window() { return m_window.get(); }
     CQtDialogs& qtDialogs() { return m_dialogs; }
+    CQtFileDialogs& qtFileDialogs() { return m_files; }
     // The window has closed (the event loop is ending).
     bool closed() const { return m_closed; }
 
@@ -61,6 +66,7 @@ private:
     int m_scale;
     std::filesystem::path m_folder;
     CQtDialogs m_dialogs;
+    CQtFileDialogs m_files;
     CQtKeepAlive m_keepAlive;
     CSystemClock m_clock;
     CAlsaSoundSink m_sound;
@@ -79,6 +85,7 @@ public:
     {
     }
     void answer(const DialogAnswer& a) override { m_platform.qtDialogs().pushAnswer(a); }
+    void fileAnswer(const std::string& path) override { m_platform.qtFileDialogs().pushAnswer(path); }
     Menu lastPopup() override { return m_platform.window()->lastPopup(); }
     void waitMs(int ms) override { spin(ms); }
     void waitIdle() override;

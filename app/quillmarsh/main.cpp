@@ -90,12 +90,15 @@ int main(int argc, char** argv)
     }
 
     // 3. The program on the Qt platform, and its start-up steps.
-    CQtPlatform platform(screen, scale, driven);
+    const CProgramFiles files = programFiles();
+    CQtPlatform platform(screen, scale, driven, files.resources);
     CProgram program(app, platform);
     CMainFrame::StartOptions options;
-    options.programFolder = programFolder();
+    options.programFolder = files.program;
     options.programPath = programPath();
     options.dataFolder = userDataFolder();
+    options.installedDesktopEntry = files.desktopEntry;
+    options.engineFolders = files.engineFolders();
     options.document = line.document;
     if (!program.startUp(options)) {
         program.shutdown();

@@ -1,9 +1,9 @@
 #include "app/settings/RegistrySettings.h"
 
 #include "app/settings/FileLock.h"
+#include "app/settings/SettingsText.h"
 
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +12,6 @@
 #include <string>
 #include <system_error>
 #include <unistd.h>
-#include <vector>
 
 namespace qm {
 
@@ -25,282 +24,22 @@ struct CRegistrySettings::Value {
 
 namespace {
 
-struct Line {
-    std::string name;
-    // The parsed value; kept with its type so that a get of another type
-    // fails instead of guessing.
-    int type = 0;
-    std::int32_t integer = 0;
-    double real = 0;
-    std::string bytes;
-};
-
 // Files beyond this size are read only up to it: a settings file is small,
 // and junk must not make every read slow.
 constexpr std::size_t MaxFileBytes = 1 << 20;
 
-const char* const TypeNames[] = {"int", "double", "string", "binary", "wide"};
-
-bool isPlain(unsigned char c)
+// Every value that can be read from the file (none when it cannot be
+// opened).
+CSettingsText loadFile(const std::filesystem::path& file)
 {
-    return c > 0x20 && c < 0x7f && c != '\\' && c != '"' && c != '=' && c != '#';
-}
-
-void appendHex(std::string& out, unsigned char c)
-{
-    static const char digits[] = "0123456789abcdef";
-    out += digits[c >> 4];
-    out += digits[c & 15];
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string escapeName(std::string_view name)
-{
-    std::string out;
-    for (unsigned char c : name) {
-        if (isPlain(c)) {
-            out += char(c);
-        } else {
-            out += "\\x";
-            appendHex(out, c);
-        }
-    }
-    return out;
-}
-
-std::string quote(std::string_view text)
-{
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c >= 0x20 && c < 0x7f) {
-                out += char(c);
-            } else {
-                out += "\\x";
-                appendHex(out, c);
-            }
-        }
-    }
-    return out + "\"";
-}
-
-// Decodes the escapes of a name or quoted text; i is at the first character
-// after the opening quote (quoted) or of the name. False on a bad escape or,
-// when quoted, a missing closing quote.
-bool unescape(std::string_view text, std::size_t& i, bool quoted, std::string& out)
-{
-    out.clear();
-    while (i < text.size()) {
-        char c = text[i];
-        if (quoted && c == '"') {
-            ++i;
-            return true;
-        }
-        if (!quoted && (c == ' ' || c == '\t'))
-            return !out.empty();
-        if (c != '\\') {
-            if (!quoted && !isPlain((unsigned char)c))
-                return false;
-            out += c;
-            ++i;
-            continue;
-        }
-        if (i + 1 >= text.size())
-            return false;
-        char e = text[i + 1];
-        i += 2;
-        switch (e) {
-        case '"':
-            out += '"';
-            break;
-        case '\\':
-            out += '\\';
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case 'x': {
-            if (i + 1 >= text.size())
-                return false;
-            int hi = hexValue(text[i]), lo = hexValue(text[i + 1]);
-            if (hi < 0 || lo < 0)
-                return false;
-            out += char(hi * 16 + lo);
-            i += 2;
-            break;
-        }
-        default:
-            return false;
-        }
-    }
-    return !quoted && !out.empty();
-}
-
-void skipBlanks(std::string_view text, std::size_t& i)
-{
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-}
-
-bool parseLine(std::string_view text, Line& line)
-{
-    std::size_t i = 0;
-    skipBlanks(text, i);
-    if (!unescape(text, i, false, line.name))
-        return false;
-    skipBlanks(text, i);
-    if (i >= text.size() || text[i] != '=')
-        return false;
-    ++i;
-    skipBlanks(text, i);
-    std::size_t typeEnd = i;
-    while (typeEnd < text.size() && text[typeEnd] >= 'a' && text[typeEnd] <= 'z')
-        ++typeEnd;
-    std::string_view typeName = text.substr(i, typeEnd - i);
-    line.type = -1;
-    for (int t = 0; t < 5; ++t) {
-        if (typeName == TypeNames[t])
-            line.type = t;
-    }
-    if (line.type < 0)
-        return false;
-    i = typeEnd;
-    skipBlanks(text, i);
-    std::size_t end = text.size();
-    while (end > i && (text[end - 1] == ' ' || text[end - 1] == '\t'))
-        --end;
-    std::string_view rest = text.substr(i, end - i);
-    switch (line.type) {
-    case 0: {
-        auto [p, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), line.integer);
-        return ec == std::errc() && p == rest.data() + rest.size() && !rest.empty();
-    }
-    case 1: {
-        auto [p, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), line.real);
-        return ec == std::errc() && p == rest.data() + rest.size() && !rest.empty();
-    }
-    case 3:
-        if (rest.size() % 2)
-            return false;
-        line.bytes.clear();
-        for (std::size_t k = 0; k < rest.size(); k += 2) {
-            int hi = hexValue(rest[k]), lo = hexValue(rest[k + 1]);
-            if (hi < 0 || lo < 0)
-                return false;
-            line.bytes += char(hi * 16 + lo);
-        }
-        return true;
-    default: {
-        if (rest.empty() || rest[0] != '"')
-            return false;
-        std::size_t k = 1;
-        return unescape(rest, k, true, line.bytes) && k == rest.size();
-    }
-    }
-}
-
-std::string formatLine(const Line& line)
-{
-    std::string out = escapeName(line.name) + " = " + TypeNames[line.type] + " ";
-    switch (line.type) {
-    case 0:
-        out += std::to_string(line.integer);
-        break;
-    case 1: {
-        char buffer[64];
-        auto [p, ec] = std::to_chars(buffer, buffer + sizeof buffer, line.real);
-        out.append(buffer, ec == std::errc() ? p : buffer);
-        break;
-    }
-    case 3:
-        for (unsigned char c : line.bytes)
-            appendHex(out, c);
-        break;
-    default:
-        out += quote(line.bytes);
-        break;
-    }
-    return out + "\n";
-}
-
-// Every value that can be read from the file, in file order, one per name.
-// damaged tells whether any line (other than blanks and comments) was lost.
-std::vector<Line> loadFile(const std::filesystem::path& file, bool* damaged = nullptr)
-{
-    if (damaged)
-        *damaged = false;
-    std::vector<Line> lines;
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (!f)
-        return lines;
+        return {};
     std::string text(MaxFileBytes, '\0');
     std::size_t n = std::fread(text.data(), 1, text.size(), f);
     std::fclose(f);
     text.resize(n);
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        // A last line without its line end is a line like any other (an
-        // editor may save it so); one cut short fails to parse.
-        std::size_t nl = text.find('\n', pos);
-        if (nl == std::string::npos)
-            nl = text.size();
-        std::string_view raw(text.data() + pos, nl - pos);
-        pos = nl + 1;
-        if (!raw.empty() && raw.back() == '\r')
-            raw.remove_suffix(1);
-        std::size_t first = raw.find_first_not_of(" \t");
-        if (first == std::string_view::npos || raw[first] == '#')
-            continue;
-        Line line;
-        if (!parseLine(raw, line)) {
-            if (damaged)
-                *damaged = true;
-            continue;
-        }
-        bool replaced = false;
-        for (auto& old : lines) {
-            if (old.name == line.name) {
-                old = std::move(line);
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced)
-            lines.push_back(std::move(line));
-    }
-    return lines;
+    return CSettingsText(text);
 }
 
 bool writeAll(int fd, const std::string& text)
@@ -332,15 +71,12 @@ std::filesystem::path realFile(const std::filesystem::path& file)
     return path;
 }
 
-// Replaces the file with the given lines: temporary file, sync, rename.
-void saveFile(const std::filesystem::path& named, const std::vector<Line>& lines)
+// Replaces the file with the given text: temporary file, sync, rename.
+void saveFile(const std::filesystem::path& named, const std::string& text)
 {
     const std::filesystem::path file = realFile(named);
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    std::string text = "# Quillmarsh settings: NAME = TYPE VALUE (types int, double, string, binary, wide)\n";
-    for (const auto& line : lines)
-        text += formatLine(line);
     std::string temp = file.string() + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0)
@@ -367,8 +103,9 @@ std::string fileComponent(std::string_view part)
         if (keep) {
             out += char(c);
         } else {
-            out += '%';
-            appendHex(out, c);
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02x", unsigned(c));
+            out += escaped;
         }
     }
     return out;
@@ -407,26 +144,25 @@ std::filesystem::path CRegistrySettings::defaultRoot()
 
 bool CRegistrySettings::read(std::string_view name, Type type, Value& out) const
 {
-    for (auto& line : loadFile(m_file)) {
-        if (line.name != name)
-            continue;
-        Type stored = Type(line.type);
-        // Strings, binary values and doubles share one representation in the
-        // platform registry; the ones that can be read as each other are.
-        bool compatible = stored == type || (type == Type::String && stored == Type::Binary)
-            || (type == Type::Binary && stored == Type::String)
-            || (type == Type::Double && stored == Type::Binary && line.bytes.size() == 8);
-        if (!compatible)
-            return false;
-        out.type = stored;
-        out.integer = line.integer;
-        out.real = line.real;
-        out.bytes = std::move(line.bytes);
-        if (type == Type::Double && stored == Type::Binary)
-            std::memcpy(&out.real, out.bytes.data(), 8);
-        return true;
-    }
-    return false;
+    const CSettingsText text = loadFile(m_file);
+    const CSettingsText::Entry* line = text.find(name);
+    if (!line)
+        return false;
+    const Type stored = line->type;
+    // Strings, binary values and doubles share one representation in the
+    // platform registry; the ones that can be read as each other are.
+    bool compatible = stored == type || (type == Type::String && stored == Type::Binary)
+        || (type == Type::Binary && stored == Type::String)
+        || (type == Type::Double && stored == Type::Binary && line->bytes.size() == 8);
+    if (!compatible)
+        return false;
+    out.type = stored;
+    out.integer = line->integer;
+    out.real = line->real;
+    out.bytes = line->bytes;
+    if (type == Type::Double && stored == Type::Binary)
+        std::memcpy(&out.real, out.bytes.data(), 8);
+    return true;
 }
 
 void CRegistrySettings::write(std::string_view name, Value value)
@@ -440,29 +176,21 @@ void CRegistrySettings::write(std::string_view name, Value value)
     std::filesystem::create_directories(m_file.parent_path(), ec);
     CFileLock lock;
     lock.lock(m_file.string(), true, std::chrono::seconds(10));
-    bool damaged = false;
-    std::vector<Line> lines = loadFile(m_file, &damaged);
-    if (damaged) {
+    CSettingsText text = loadFile(m_file);
+    if (text.damaged()) {
         // The clean file drops what could not be read; the damaged one is
         // kept beside it for a person to look at.
         std::filesystem::copy_file(
             m_file, m_file.string() + ".damaged", std::filesystem::copy_options::overwrite_existing, ec);
     }
-    Line* target = nullptr;
-    for (auto& line : lines) {
-        if (line.name == name)
-            target = &line;
-    }
-    if (!target) {
-        lines.emplace_back();
-        target = &lines.back();
-        target->name = std::string(name);
-    }
-    target->type = int(value.type);
-    target->integer = value.integer;
-    target->real = value.real;
-    target->bytes = std::move(value.bytes);
-    saveFile(m_file, lines);
+    CSettingsText::Entry entry;
+    entry.name = std::string(name);
+    entry.type = value.type;
+    entry.integer = value.integer;
+    entry.real = value.real;
+    entry.bytes = std::move(value.bytes);
+    text.set(std::move(entry));
+    saveFile(m_file, text.format());
 }
 
 bool CRegistrySettings::getInt(std::string_view name, std::int32_t& out)

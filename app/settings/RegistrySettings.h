@@ -3,11 +3,8 @@
 //
 // One key path is one text file that a person can read and edit:
 //   <root>/software/Brindlewick/Quillmarsh/Settings.conf
-// for the key path "software\Brindlewick\Quillmarsh\Settings". Each line is
-//   NAME = TYPE VALUE
-// with TYPE one of int, double, string, binary, wide; strings are quoted with
-// C-style escapes (\" \\ \n \r \t \xHH), binary values are hex digits. Lines
-// starting with '#' are comments.
+// for the key path "software\Brindlewick\Quillmarsh\Settings", in the text
+// form of CSettingsText (one line NAME = TYPE VALUE per value).
 //
 // Every operation reads the file (or rewrites it) and keeps nothing open
 // between calls. A write replaces the file atomically (temporary file in the
@@ -21,6 +18,7 @@
 // everything that could be read, and keeps the damaged file beside it as
 // NAME.conf.damaged.
 #include "app/settings/Settings.h"
+#include "app/settings/SettingsText.h"
 
 #include <filesystem>
 #include <string>
@@ -61,7 +59,7 @@ public:
     bool getWideString(std::string_view name, std::u16string& out);
 
 private:
-    enum class Type { Int, Double, String, Binary, Wide };
+    using Type = CSettingsText::Type;
     struct Value;
     bool read(std::string_view name, Type type, Value& out) const;
     void write(std::string_view name, Value value);

@@ -1,20 +1,10 @@
 #include "app/shell/FileTypes.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 namespace qm {
-
-std::filesystem::path userDataFolder()
-{
-    if (const char* d = std::getenv("XDG_DATA_HOME"); d && *d == '/')
-        return d;
-    if (const char* h = std::getenv("HOME"); h && *h)
-        return std::filesystem::path(h) / ".local" / "share";
-    return {};
-}
 
 namespace {
 

@@ -2,13 +2,12 @@
 // Registration of ".pgn", ".obk" and ".qme" with the desktop: a freedesktop
 // desktop entry and a shared MIME-info package under the user's data folder.
 
+#include "platform/System.h"
+
 #include <filesystem>
 #include <string>
 
 namespace qm {
-
-// $XDG_DATA_HOME, else $HOME/.local/share; empty when neither is set.
-std::filesystem::path userDataFolder();
 
 // The text of the desktop entry that opens files with `program`.
 std::string desktopEntryText(const std::filesystem::path& program);

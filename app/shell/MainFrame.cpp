@@ -42,7 +42,9 @@ bool CMainFrame::startUp(const StartOptions& options)
     m_window->setTimer(timer::Display, timer::DisplayPeriod);
     step("engine link and timer 100");
 
-    registerFileTypes(options.dataFolder, options.programPath);
+    std::error_code ec;
+    if (options.installedDesktopEntry.empty() || !std::filesystem::exists(options.installedDesktopEntry, ec))
+        registerFileTypes(options.dataFolder, options.programPath);
     step("file types");
 
     openDocument(options.document);

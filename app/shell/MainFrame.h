@@ -36,6 +36,11 @@ public:
         std::filesystem::path programFolder;
         std::filesystem::path programPath;
         std::filesystem::path dataFolder; // where file types are registered
+        // The installed program's desktop entry: when it is there, the package
+        // has registered the file types and the program leaves them alone.
+        std::filesystem::path installedDesktopEntry;
+        // Where engines are listed from, the shipped engines' folder first.
+        std::vector<std::string> engineFolders;
         std::string document; // from the command line
     };
     bool startUp(const StartOptions& options);

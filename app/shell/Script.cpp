@@ -39,6 +39,7 @@ constexpr Verb Verbs[] = {
     {"expect-fen", -1, 1, 99},
     {"set", -1, 2, 99},
     {"choose", 1, 2, 99},
+    {"file", -1, 0, 99},
     {"quit", 0, 0, 0},
 };
 
@@ -97,8 +98,8 @@ bool parseScript(std::istream& in, std::vector<CScriptLine>& lines, std::string&
                 + line.rest + "\"");
         if (line.verb == "print" && line.args[0] != "fen" && line.args[0] != "pgn" && line.args[0] != "status"
             && line.args[0] != "title" && line.args[0] != "popup" && line.args[0] != "sounds" && line.args[0] != "level"
-            && line.args[0] != "engine")
-            return fail("print wants fen, pgn, status, title, popup, sounds, level or engine");
+            && line.args[0] != "database" && line.args[0] != "engine")
+            return fail("print wants fen, pgn, status, title, popup, sounds, level, database or engine");
         if ((line.verb == "wait" || line.verb == "wait-engine") && !line.numbers.empty() && line.numbers[0] > 600000)
             return fail(line.verb + " is limited to 600000 ms");
         lines.push_back(std::move(line));
@@ -178,14 +179,15 @@ int runScript(const std::vector<CScriptLine>& lines, IScriptTarget& target, std:
             }
         } else if (l.verb == "print") {
             const std::string& what = l.args[0];
-            out << (what == "fen"      ? target.fen()
-                    : what == "pgn"    ? target.pgn()
-                    : what == "status" ? target.status()
-                    : what == "popup"  ? popupText(target.lastPopup())
-                    : what == "sounds" ? target.sounds()
-                    : what == "level"  ? target.level()
-                    : what == "engine" ? target.engine()
-                                       : target.title())
+            out << (what == "fen"        ? target.fen()
+                    : what == "pgn"      ? target.pgn()
+                    : what == "status"   ? target.status()
+                    : what == "popup"    ? popupText(target.lastPopup())
+                    : what == "sounds"   ? target.sounds()
+                    : what == "level"    ? target.level()
+                    : what == "database" ? target.database()
+                    : what == "engine"   ? target.engine()
+                                         : target.title())
                 << "\n";
             out.flush();
         } else if (l.verb == "expect-fen") {
@@ -202,6 +204,8 @@ int runScript(const std::vector<CScriptLine>& lines, IScriptTarget& target, std:
                 err << "line " << l.number << ": " << why << "\n";
                 return 2;
             }
+        } else if (l.verb == "file") {
+            target.fileAnswer(l.rest);
         } else if (l.verb == "quit") {
             target.quit();
         }

@@ -24,14 +24,19 @@
 //                                             analysis has a line) and the board is still; fails the
 //                                             script (status 2) after MS ms, 60000 when not given
 //   screenshot FILE                           PNG of the whole handheld screen
-//   print fen|pgn|status|title|popup|sounds|level|engine
+//   file PATH                                 the next file dialog ("Select database", "New
+//                                             database") returns PATH; "file" alone cancels it
+//   print fen|pgn|status|title|popup|sounds|level|database|engine
 //                                             to standard output (popup: the items of the last
 //                                             popup menu, "[x]" after a checked one; sounds: the
 //                                             clips and words played since the last print,
 //                                             "MOVE5 Pawn Efrom 2from Efrom 4to"; level: the
 //                                             level as the status line shows it, "Level 5min";
+//                                             database: the current database, its games, the
+//                                             games shown and the selected game,
+//                                             "games.pgn: 12 games, 3 shown, game 5";
 //                                             engine: "searching 0, pondering 0, analysis 0, ponder
-//                                             move -, depth 5, score +0.31, pv 1.e4 e5 2.Nf3")
+//                                             move -, depth 5, score +0.31, arrow e2e4, pv 1..e5 2.Nf3")
 //   expect-fen FEN                            fails (status 1) when the position differs
 //   set NAME VALUE                            a general setting changed in memory
 //   quit                                      exits as the Exit command does
@@ -70,6 +75,8 @@ public:
     virtual void key(Key k) = 0;
     virtual void command(int id) = 0;
     virtual void answer(const DialogAnswer& a) = 0;
+    // The next file dialog returns `path` ("" cancels it).
+    virtual void fileAnswer(const std::string& path) = 0;
     virtual void waitMs(int ms) = 0;
     virtual void waitIdle() = 0;
     // False when the engine was still busy after ms.
@@ -84,6 +91,9 @@ public:
     virtual std::string sounds() = 0;
     // The playing level's text ("Level 40/120,40/60,rest/30").
     virtual std::string level() = 0;
+    // "games.pgn: 12 games, 3 shown, game 5" (the game numbered from 1;
+    // "no database" when none is current).
+    virtual std::string database() = 0;
     // The engine session's state and the search's last report.
     virtual std::string engine() = 0;
     // The last popup menu the program opened (empty when none was).

@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/FileDialogs.h"
 #include "platform/SerialPort.h"
 #include "platform/Sound.h"
 #include "platform/System.h"
@@ -32,6 +33,8 @@ public:
     // once it does) and the help viewer.
     virtual IDialogs& dialogs() = 0;
     virtual IHelpViewer& help() = 0;
+    // The file dialogs ("Select database", "New database").
+    virtual IFileDialogs& fileDialogs() = 0;
     virtual IKeepAlive& keepAlive() = 0;
     virtual IClock& clock() = 0;
     // Move sounds and announcement words; null: silent.
@@ -44,6 +47,9 @@ public:
     virtual std::unique_ptr<ISerialPort> makeSerialPort() = 0;
     // Where the program's resources are: bitmaps/, sounds/, the help file.
     virtual std::filesystem::path resourceFolder() const = 0;
+    // The user's documents folder: the autosave ring and the training
+    // positions are kept there.
+    virtual std::filesystem::path documentsFolder() const = 0;
 };
 
 } // namespace qm

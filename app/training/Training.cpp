@@ -118,7 +118,7 @@ void CTraining::command()
 bool CTraining::startAt(const std::string& name, std::int32_t position, bool openFirst)
 {
     if (openFirst && !m_host.openTrainingDatabase(name)) {
-        m_dialogs.messageBox("Couldn´t open last training database", TrainingTitle, Buttons::Ok, BoxIcon::Error);
+        m_dialogs.messageBox("Couldn't open last training database", TrainingTitle, Buttons::Ok, BoxIcon::Error);
         storeTrainingPlace(m_settings, {});
         m_host.clearDatabaseName();
         return false;

@@ -3,6 +3,7 @@
 #include "platform/Window.h"
 #include "platform/qt/QtCanvas.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,6 +27,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
@@ -323,6 +326,58 @@ private:
 
 } // namespace
 
+namespace {
+
+// The rows of a table control, asked of the form's events only for the
+// cells the view paints: a million rows cost nothing until they are shown.
+class CFormTableModel final : public QAbstractTableModel {
+public:
+    CFormTableModel(FormDialog& form, int id, QObject* parent)
+        : QAbstractTableModel(parent)
+        , m_form(form)
+        , m_id(id)
+        , m_rows(form.control(id)->rowCount)
+    {
+    }
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : m_rows; }
+    int columnCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() ? 0 : int(m_form.control(m_id)->items.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !m_form.events || !index.isValid())
+            return {};
+        return qs(m_form.events->cellText(m_form, m_id, index.row(), index.column()));
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        const auto& columns = m_form.control(m_id)->items;
+        if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= int(columns.size()))
+            return {};
+        return qs(columns[std::size_t(section)]);
+    }
+    // The form's rows shown again: every cell is asked anew.
+    void renew()
+    {
+        const int rows = m_form.control(m_id)->rowCount;
+        if (rows != m_rows) {
+            beginResetModel();
+            m_rows = rows;
+            endResetModel();
+        } else if (m_rows > 0) {
+            emit dataChanged(index(0, 0), index(m_rows - 1, columnCount({}) - 1));
+        }
+    }
+
+private:
+    FormDialog& m_form;
+    int m_id;
+    int m_rows;
+};
+
+} // namespace
+
 int CQtDialogs::formDialog(FormDialog& form)
 {
     using K = DialogControl::Kind;
@@ -352,6 +407,7 @@ int CQtDialogs::formDialog(FormDialog& form)
     std::map<int, QPlainTextEdit*> edits;
     std::map<int, QPlainTextEdit*> views;
     std::map<int, QSpinBox*> spins;
+    std::map<int, std::pair<QTableView*, CFormTableModel*>> tables;
     std::vector<std::pair<int, QWidget*>> usable; // each control's widgets, enabled or not
     QTabWidget* tabs = nullptr;
     std::vector<int> pageIds; // by tab index
@@ -364,8 +420,19 @@ int CQtDialogs::formDialog(FormDialog& form)
             const QList<QListWidgetItem*> chosen = list->selectedItems();
             form.control(id)->selected = chosen.isEmpty() ? -1 : list->row(chosen.front());
         }
-        for (auto& [id, drop] : drops)
-            form.control(id)->selected = drop->currentIndex();
+        for (auto& [id, drop] : drops) {
+            DialogControl& c = *form.control(id);
+            c.selected = drop->currentIndex();
+            if (c.editable)
+                c.text = drop->currentText().toStdString();
+        }
+        for (auto& [id, field] : fields)
+            if (form.control(id)->editable)
+                form.control(id)->text = field->text().toStdString();
+        for (auto& [id, table] : tables) {
+            const QModelIndexList chosen = table.first->selectionModel()->selectedRows();
+            form.control(id)->selected = chosen.isEmpty() ? -1 : chosen.front().row();
+        }
         for (auto& [id, check] : checks)
             form.control(id)->checked = check->isChecked();
         for (auto& [id, row] : radios) {
@@ -396,8 +463,32 @@ int CQtDialogs::formDialog(FormDialog& form)
             if (at >= 0 && at < list->count())
                 list->setCurrentRow(at);
         }
-        for (auto& [id, drop] : drops)
-            drop->setCurrentIndex(form.control(id)->selected);
+        for (auto& [id, drop] : drops) {
+            const DialogControl& c = *form.control(id);
+            const QSignalBlocker quiet(drop);
+            if (drop->count() != int(c.items.size())
+                || (!c.items.empty() && drop->itemText(drop->count() - 1) != qs(c.items.back()))) {
+                drop->clear();
+                for (const std::string& i : c.items)
+                    drop->addItem(qs(i));
+            }
+            drop->setCurrentIndex(c.selected);
+            if (c.editable && drop->currentText() != qs(c.text))
+                drop->setEditText(qs(c.text));
+        }
+        for (auto& [id, table] : tables) {
+            DialogControl& c = *form.control(id);
+            const QSignalBlocker quiet(table.first->selectionModel());
+            table.second->renew();
+            if (c.selected >= 0 && c.selected < c.rowCount)
+                table.first->selectRow(c.selected);
+            else
+                table.first->clearSelection();
+            if (c.topLine >= 0 && c.topLine < c.rowCount && table.first->isVisible()) {
+                table.first->scrollTo(table.second->index(c.topLine, 0), QAbstractItemView::PositionAtCenter);
+                c.topLine = -1;
+            }
+        }
         for (auto& [id, check] : checks) {
             const QSignalBlocker quiet(check);
             check->setChecked(form.control(id)->checked);
@@ -425,6 +516,7 @@ int CQtDialogs::formDialog(FormDialog& form)
         }
         for (auto& [id, spin] : spins) {
             const QSignalBlocker quiet(spin);
+            spin->setRange(form.control(id)->minimum, form.control(id)->maximum);
             spin->setValue(form.control(id)->value);
         }
         for (auto& [id, widget] : usable)
@@ -478,7 +570,9 @@ int CQtDialogs::formDialog(FormDialog& form)
             row->addWidget(new QLabel(qs(c.label), &dialog));
             auto* field = new QLineEdit(qs(c.text), &dialog);
             field->setObjectName(name);
-            field->setReadOnly(true);
+            field->setReadOnly(!c.editable);
+            if (c.editable)
+                usable.emplace_back(c.id, field);
             row->addWidget(field, 1);
             into->addLayout(row);
             fields[c.id] = field;
@@ -506,9 +600,14 @@ int CQtDialogs::formDialog(FormDialog& form)
             row->addWidget(new QLabel(qs(c.label), &dialog));
             auto* drop = new QComboBox(&dialog);
             drop->setObjectName(name);
+            drop->setEditable(c.editable);
+            if (c.editable)
+                drop->setInsertPolicy(QComboBox::NoInsert);
             for (const std::string& i : c.items)
                 drop->addItem(qs(i));
             drop->setCurrentIndex(c.selected);
+            if (c.editable)
+                drop->setEditText(qs(c.text));
             QObject::connect(drop, &QComboBox::activated, &dialog, [&changed, id = c.id] { changed(id); });
             row->addWidget(drop, 1);
             into->addLayout(row);
@@ -530,6 +629,30 @@ int CQtDialogs::formDialog(FormDialog& form)
             spins[c.id] = spin;
             usable.emplace_back(c.id, spin);
             usable.emplace_back(c.id, label);
+            break;
+        }
+        case K::Table: {
+            if (!c.label.empty())
+                into->addWidget(new QLabel(qs(c.label), &dialog));
+            auto* table = new QTableView(&dialog);
+            table->setObjectName(name);
+            auto* model = new CFormTableModel(form, c.id, table);
+            table->setModel(model);
+            table->setSelectionBehavior(QAbstractItemView::SelectRows);
+            table->setSelectionMode(QAbstractItemView::SingleSelection);
+            table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            table->setWordWrap(false);
+            table->verticalHeader()->hide();
+            // Fixed row heights: the view never measures the rows it does not show.
+            table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+            table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 4);
+            table->horizontalHeader()->setSectionsMovable(true);
+            table->horizontalHeader()->setStretchLastSection(true);
+            QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, &dialog,
+                [&changed, id = c.id] { changed(id); });
+            into->addWidget(table, 1);
+            tables[c.id] = {table, model};
+            usable.emplace_back(c.id, table);
             break;
         }
         case K::Page: {

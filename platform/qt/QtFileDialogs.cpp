@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <cstdio>
+
 namespace qm {
 
 CQtFileDialogs::CQtFileDialogs(QWidget* parent)
@@ -18,8 +20,10 @@ std::string CQtFileDialogs::chooseFile(const FileDialogSpec& request)
         m_answers.pop_front();
         return path;
     }
-    if (m_unattended)
+    if (m_unattended) {
+        std::fprintf(stderr, "quillmarsh: %s (file dialog closed unanswered)\n", request.title.c_str());
         return {};
+    }
     QFileDialog dialog(m_parent, QString::fromStdString(request.title), QString::fromStdString(request.startFolder),
         QString::fromStdString(request.filterText));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

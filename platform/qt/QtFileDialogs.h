@@ -13,6 +13,8 @@ namespace qm {
 class CQtFileDialogs final : public IFileDialogs {
 public:
     explicit CQtFileDialogs(QWidget* parent);
+    // The window the dialogs belong to, once it exists.
+    void setParentWindow(QWidget* parent) { m_parent = parent; }
 
     // The next dialog returns this path at once ("" as a cancel).
     void pushAnswer(std::string path) { m_answers.push_back(std::move(path)); }

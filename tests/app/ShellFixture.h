@@ -10,6 +10,7 @@
 #include "platform/PosixSerialPort.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "platform/headless/ScriptedDialogs.h"
+#include "platform/headless/ScriptedFileDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -33,11 +34,14 @@ inline std::filesystem::path freshFolder(const std::string& name)
 // the resources are the source tree's.
 class CHeadlessPlatform final : public IShellPlatform {
 public:
-    CHeadlessPlatform(Size screen, CManualClock& clock, CScriptedDialogs& dialogs, CCountingKeepAlive& keepAlive)
+    CHeadlessPlatform(Size screen, CManualClock& clock, CScriptedDialogs& dialogs, CCountingKeepAlive& keepAlive,
+        CScriptedFileDialogs& files, std::filesystem::path documents)
         : m_screen(screen)
         , m_clock(clock)
         , m_dialogs(dialogs)
         , m_keepAlive(keepAlive)
+        , m_files(files)
+        , m_documents(std::move(documents))
     {
     }
 
@@ -50,6 +54,7 @@ public:
     void showWindow() override { }
     IDialogs& dialogs() override { return m_dialogs; }
     IHelpViewer& help() override { return m_dialogs; }
+    IFileDialogs& fileDialogs() override { return m_files; }
     IKeepAlive& keepAlive() override { return m_keepAlive; }
     IClock& clock() override { return m_clock; }
     std::unique_ptr<ISerialPort> makeSerialPort() override { return std::make_unique<CPosixSerialPort>(); }
@@ -60,6 +65,7 @@ public:
     {
         return std::filesystem::path(QM_TEST_SOURCE_DIR) / ".." / ".." / "resources";
     }
+    std::filesystem::path documentsFolder() const override { return m_documents; }
 
     CHeadlessWindow* window() { return m_window.get(); }
 
@@ -68,6 +74,8 @@ private:
     CManualClock& m_clock;
     CScriptedDialogs& m_dialogs;
     CCountingKeepAlive& m_keepAlive;
+    CScriptedFileDialogs& m_files;
+    std::filesystem::path m_documents;
     CPumpedUiQueue m_uiQueue;
     std::unique_ptr<CHeadlessWindow> m_window;
 };
@@ -78,6 +86,7 @@ protected:
     CManualClock clock;
     CScriptedDialogs dialogs;
     CCountingKeepAlive keepAlive;
+    CScriptedFileDialogs files;
     std::unique_ptr<CAppState> app;
     std::unique_ptr<CHeadlessPlatform> platform;
     // The whole program (makeProgram), or the frame alone on a host of the
@@ -116,7 +125,7 @@ protected:
     void makeState(Size screen)
     {
         app = std::make_unique<CAppState>(settingsStore(), screen);
-        platform = std::make_unique<CHeadlessPlatform>(screen, clock, dialogs, keepAlive);
+        platform = std::make_unique<CHeadlessPlatform>(screen, clock, dialogs, keepAlive, files, home / "docs");
     }
     // The main frame alone, asking `host`.
     void makeFrame(IShellHost& host, Size screen = {240, 320})
@@ -138,6 +147,7 @@ protected:
         o.programFolder = home / "program";
         o.programPath = home / "program" / "quillmarsh";
         o.dataFolder = home / "data";
+        o.engineFolders = {o.programFolder.string()};
         o.document = document;
         std::filesystem::create_directories(o.programFolder);
         return o;

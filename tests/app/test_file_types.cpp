@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 using namespace qm;
 
@@ -61,6 +62,24 @@ TEST_F(FileTypes, RegistrationIsIdempotentAndReplacesChangedFiles)
     ASSERT_TRUE(registerFileTypes(dir, "/moved/quillmarsh"));
     EXPECT_NE(readAll(entry).find("/moved/quillmarsh"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "applications" / "quillmarsh.desktop.tmp"));
+}
+
+// The files the package installs say what the program registers itself.
+TEST_F(FileTypes, InstalledFilesMatchWhatTheProgramRegisters)
+{
+    const auto desktop = std::filesystem::path(QM_TEST_SOURCE_DIR) / ".." / ".." / "resources" / "desktop";
+    EXPECT_EQ(readAll(desktop / "quillmarsh.xml"), mimePackageText());
+
+    // Every line but the program's own path and icon is the same.
+    const std::string installed = readAll(desktop / "com.brindlewick.Quillmarsh.desktop");
+    std::istringstream registered(desktopEntryText("/p/quillmarsh"));
+    for (std::string line; std::getline(registered, line);) {
+        if (line.rfind("Exec=", 0) == 0 || line.rfind("TryExec=", 0) == 0)
+            continue;
+        EXPECT_NE(installed.find(line + "\n"), std::string::npos) << line;
+    }
+    EXPECT_NE(installed.find("\nExec=quillmarsh %f\n"), std::string::npos);
+    EXPECT_NE(installed.find("\nIcon=com.brindlewick.Quillmarsh\n"), std::string::npos);
 }
 
 TEST_F(FileTypes, FailsQuietlyWhereNothingCanBeWritten)

@@ -94,6 +94,27 @@ TEST_F(MainFrame, StartUpRunsItsStepsInOrder)
     EXPECT_GE(window->paintCount(), 1);
 }
 
+TEST_F(MainFrame, FileTypesAreRegisteredUnlessTheInstalledDesktopEntryIsThere)
+{
+    const auto installedEntry = home / "usr" / "share" / "applications" / "com.brindlewick.Quillmarsh.desktop";
+    for (const bool installed : {false, true}) {
+        SCOPED_TRACE(installed);
+        resetAll();
+        std::filesystem::remove_all(home / "data");
+        if (installed) {
+            std::filesystem::create_directories(installedEntry.parent_path());
+            std::ofstream(installedEntry) << "[Desktop Entry]\n";
+        }
+        makeFrame();
+        CMainFrame::StartOptions options = startOptions();
+        options.installedDesktopEntry = installedEntry;
+        ASSERT_TRUE(frame->startUp(options));
+        EXPECT_EQ(std::filesystem::exists(home / "data" / "applications" / "quillmarsh.desktop"), !installed);
+        EXPECT_EQ(std::filesystem::exists(home / "data" / "mime" / "packages" / "quillmarsh.xml"), !installed);
+        EXPECT_EQ(frame->trace().at(4), "file types");
+    }
+}
+
 TEST_F(MainFrame, StartUpWithoutDgtOrKeepAliveStartsNeitherTimer)
 {
     makeFrame();

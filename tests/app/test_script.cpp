@@ -26,7 +26,7 @@ TEST(ScriptParse, RejectsBadLinesWithTheirNumber)
             "\"-5\""},
         {"choose 1028\n", "line 1: choose takes 2 or more argument(s)"},
         {"choose list Ask\n", "line 1: \"list\" is not a number"},
-        {"print board\n", "line 1: print wants fen, pgn, status, title, popup, sounds, level or engine"},
+        {"print board\n", "line 1: print wants fen, pgn, status, title, popup, sounds, level, database or engine"},
         {"wait-engine 1 2\n", "line 1: wait-engine takes 0 or 1 argument(s)"},
         {"wait-engine soon\n", "line 1: \"soon\" is not a number"},
         {"wait-engine 700000\n", "line 1: wait-engine is limited to 600000 ms"},
@@ -103,6 +103,8 @@ public:
     std::string title() override { return "Quillmarsh"; }
     std::string sounds() override { return "MOVE5"; }
     std::string level() override { return "Level 5min"; }
+    std::string database() override { return "games.pgn: 2 games, 2 shown, game 1"; }
+    void fileAnswer(const std::string& path) override { log.push_back("file " + path); }
     std::string engine() override { return "searching 0"; }
     bool setSetting(const std::string& n, const std::string& v, std::string& e) override
     {
@@ -138,14 +140,15 @@ TEST(ScriptRun, FeedsEveryLineInOrder)
     const int status = run("tap 10 20\r\ndrag 1 2 3 4\nhold 5 6\nkey Ctrl+N\nanswer Yes\ncommand 40024\nwait 30\n"
                            "wait-idle\nwait-engine\nwait-engine 3000\nscreenshot a.png\nprint title\nprint "
                            "level\nprint engine\nprint fen\nexpect-fen 8/8/8/8/8/8/8/K6k w - - 0 1\n"
-                           "set IDC_CBENGINE Quill Engine 2\nquit\n",
+                           "set IDC_CBENGINE Quill Engine 2\nfile my games/a.pgn\nfile\nprint database\nquit\n",
         r, out, err);
     EXPECT_EQ(status, 0) << err;
     EXPECT_EQ(r.log,
         (std::vector<std::string>{"tap 10 20", "drag 1 2 3 4", "hold 5 6", "key 5+ctrl", "answer Yes", "command 40024",
             "wait 30", "wait-idle", "wait-engine 60000", "wait-engine 3000", "screenshot a.png",
-            "set IDC_CBENGINE=Quill Engine 2", "quit"}));
-    EXPECT_EQ(out, "Quillmarsh\nLevel 5min\nsearching 0\n8/8/8/8/8/8/8/K6k w - - 0 1\n");
+            "set IDC_CBENGINE=Quill Engine 2", "file my games/a.pgn", "file ", "quit"}));
+    EXPECT_EQ(
+        out, "Quillmarsh\nLevel 5min\nsearching 0\n8/8/8/8/8/8/8/K6k w - - 0 1\ngames.pgn: 2 games, 2 shown, game 1\n");
 }
 
 TEST(ScriptRun, AnswersCarryTheirChoicesAndThePopupPrints)

@@ -16,20 +16,8 @@ program=$1
 work=$2
 source "$(dirname "$0")/../common/e2e_common.sh"
 
-# Square centres in row 0 of 240 x 320 (30-pixel squares from the top-left
-# corner, White at the bottom).
-xy() {
-    local f=$(( $(printf '%d' "'${1:0:1}") - 97 )) r=$(( ${1:1:1} - 1 ))
-    echo "$(( f * 30 + 15 )) $(( (7 - r) * 30 + 15 ))"
-}
-tap2() { printf 'tap %s\ntap %s\nwait-idle\n' "$(xy "$1")" "$(xy "$2")"; }   # tap the piece, then its target
 drag() { printf 'drag %s %s\nwait-idle\n' "$(xy "$1")" "$(xy "$2")"; }
 tap1() { printf 'tap %s\nwait-idle\n' "$(xy "$1")"; }                          # one tap
-
-run_script() {   # name: runs $work/name.txt, output to $work/name.out
-    "$program" --screen 240x320 --script "$work/$1.txt" > "$work/$1.out" 2> "$work/$1.err" \
-        || { cat "$work/$1.err" >&2; fail "script $1"; }
-}
 
 # ---- "Normal": taps and drags, an underpromotion, lines, navigation ----
 fresh_home normal

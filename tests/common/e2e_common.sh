@@ -12,6 +12,19 @@ fresh_home() {   # sets the XDG folders to a new home under $work/$1
     export XDG_CONFIG_HOME=$h/config XDG_DATA_HOME=$h/data XDG_DOCUMENTS_DIR=$h/docs XDG_RUNTIME_DIR=$h/run
     export HOME=$h
 }
+# Square centres in row 0 of 240 x 320 (30-pixel squares from the top-left
+# corner, White at the bottom), and script lines that play on them.
+xy() {
+    local f=$(( $(printf '%d' "'${1:0:1}") - 97 )) r=$(( ${1:1:1} - 1 ))
+    echo "$(( f * 30 + 15 )) $(( (7 - r) * 30 + 15 ))"
+}
+tap2() { printf 'tap %s\ntap %s\nwait-idle\n' "$(xy "$1")" "$(xy "$2")"; }   # tap the piece, then its target
+
+run_script() {   # name: runs $work/name.txt on 240 x 320 (expects $program), output to $work/name.out
+    "$program" --screen 240x320 --script "$work/$1.txt" > "$work/$1.out" 2> "$work/$1.err" \
+        || { cat "$work/$1.err" >&2; fail "script $1"; }
+}
+
 unset DISPLAY WAYLAND_DISPLAY
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan-qt.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export QT_QPA_PLATFORM=offscreen

@@ -8,6 +8,9 @@ mkdir -p "$work/uci"
 cp "$1" "$work/qmtool"
 cp "$2" "$work/uci/UciBridge.qme"
 qmtool=$work/qmtool
+# Added engines go to the user's data folder, never beside the program.
+export XDG_DATA_HOME=$work/data
+user=$XDG_DATA_HOME/quillmarsh/engines
 fail() { echo "FAIL: $*" >&2; exit 1; }
 expect() { [ "$1" = "$2" ] || fail "expected [$2], got [$1]"; }
 ms() { date +%s%3N; }
@@ -36,18 +39,26 @@ for engine in /bin/false /nonexistent/engine "$work/silent.sh"; do
     "$qmtool" engine add-uci Bad "$engine" 2> "$work/err"; expect $? 1
     [ $(( $(ms) - start )) -lt 12000 ] || fail "add-uci $engine took too long"
     grep -q -e 'cannot start' -e 'UCI handshake' "$work/err" || fail "no reason for $engine: $(cat "$work/err")"
-    [ ! -e "$work/Bad.qme" ] && [ ! -e "$work/Bad.uci" ] || fail "add-uci $engine wrote files"
+    [ ! -e "$user/Bad.qme" ] && [ ! -e "$user/Bad.uci" ] || fail "add-uci $engine wrote files"
 done
 
 # A working engine is added with its name and options stored.
 expect "$("$qmtool" engine add-uci Mute "$work/mute.sh")" "$(printf 'Mute.qme\tMute Engine')"
-grep -qx '# id name Mute Engine' "$work/Mute.uci" || fail "name not stored"
-grep -qx '# option name Hash type spin default 16 min 1 max 64' "$work/Mute.uci" || fail "options not stored"
+grep -qx '# id name Mute Engine' "$user/Mute.uci" || fail "name not stored"
+grep -qx '# option name Hash type spin default 16 min 1 max 64' "$user/Mute.uci" || fail "options not stored"
+expect "$(wc -l < "$work/starts")" "1"
+[ ! -e "$work/Mute.qme" ] && [ ! -e "$work/Mute.uci" ] || fail "add-uci wrote beside the program"
+
+# Listing shows the program's engines, then the user's, and never starts one.
+cp "$2" "$work/Shipped.qme"
+printf '/bin/false\n# id name Shipped Engine\n' > "$work/Shipped.uci"
+expect "$("$qmtool" engine list | grep -e Mute -e Shipped)" "$(printf 'Shipped.qme\tShipped Engine\nMute.qme\tMute Engine')"
 expect "$(wc -l < "$work/starts")" "1"
 
-# Listing never starts it.
-expect "$("$qmtool" engine list | grep Mute)" "$(printf 'Mute.qme\tMute Engine')"
-expect "$(wc -l < "$work/starts")" "1"
+# A user engine cannot take the name of one that comes with the program.
+"$qmtool" engine add-uci Shipped "$work/mute.sh" 2> "$work/err"; expect $? 1
+grep -q 'comes with Quillmarsh' "$work/err" || fail "shipped name taken: $(cat "$work/err")"
+[ ! -e "$user/Shipped.qme" ] || fail "add-uci wrote a shipped engine's name"
 
 # A search the engine never answers is stopped at the timeout and ends at
 # most two seconds later, with the engine and its children gone.
@@ -64,7 +75,7 @@ done < "$work/children"
 # Errors are not reported as success.
 "$qmtool" engine search --engine Mute --movetime 100 "not a position" 2> "$work/err"; expect $? 1
 grep -q 'not a legal position' "$work/err" || fail "invalid FEN: $(cat "$work/err")"
-sed -i '1s|.*|/bin/false|' "$work/Mute.uci"
+sed -i '1s|.*|/bin/false|' "$user/Mute.uci"
 "$qmtool" engine search --engine Mute --movetime 100 2> "$work/err"; expect $? 1
 grep -q 'gave no move' "$work/err" || fail "dead engine: $(cat "$work/err")"
 exit 0

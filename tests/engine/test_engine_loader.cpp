@@ -119,6 +119,35 @@ TEST_F(EngineFolder, ChoosesByNameElseTheDefaultFile)
     EXPECT_EQ(plugin->fileName(), "QuillEngine.qme");
 }
 
+TEST_F(EngineFolder, TheUsersEnginesFollowTheProgramsAndTheDefaultIsTheProgramsOwn)
+{
+    // The program's folder with its default engine, and a user folder with
+    // another engine under a different name.
+    const fs::path user = m_dir / "user";
+    fs::create_directories(user);
+    fs::copy_file(path("complete.qme"), path("QuillEngine.qme"));
+    fs::copy_file(path("complete.qme"), user / "mine.qme");
+    const std::vector<std::string> folders{folder(), user.string()};
+
+    std::vector<std::string> listed;
+    for (const CEngineFile& e : listEngines(m_loader, folders))
+        listed.push_back(e.path);
+    EXPECT_EQ(listed,
+        (std::vector<std::string>{path("QuillEngine.qme"), path("complete.qme"), (user / "mine.qme").string()}));
+
+    std::unique_ptr<CEnginePlugin> plugin;
+    LoadFailure failure;
+    std::string tried;
+    // A name is looked up in the program's folder first.
+    ASSERT_EQ(loadEngineNamed(m_loader, folders, "Scripted Engine", plugin, failure, tried), LoadResult::Loaded);
+    EXPECT_EQ(tried, path("QuillEngine.qme"));
+    // The default engine is the program's, never a user file of that name.
+    fs::remove(path("QuillEngine.qme"));
+    fs::copy_file(path("complete.qme"), user / "QuillEngine.qme");
+    EXPECT_EQ(loadEngineNamed(m_loader, folders, "Nobody", plugin, failure, tried), LoadResult::LoadFailed);
+    EXPECT_EQ(tried, path("QuillEngine.qme"));
+}
+
 TEST_F(EngineFolder, ExportsAndCallbackRecordWork)
 {
     std::unique_ptr<CEnginePlugin> plugin;

@@ -1,41 +1,37 @@
-// Any bytes as a settings file: reading never crashes, and after one write
-// the file holds only lines that read back as written.
+// Any bytes as a settings file: parsing never crashes and keeps what reads;
+// after one value is set, the text written parses clean, holds the same
+// entries, and writing it again gives the same text.
 // fuzz-libs: qm_settings
-#include "app/settings/RegistrySettings.h"
+#include "app/settings/SettingsText.h"
 
+#include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
+#include <string>
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // A folder per input: libFuzzer ends without running exit handlers.
-    std::string pattern = (std::filesystem::temp_directory_path() / "qm-fuzz-settings-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
+    using qm::CSettingsText;
+    CSettingsText text(std::string_view(reinterpret_cast<const char*>(data), size));
+    CSettingsText::Entry written;
+    written.name = "written";
+    written.type = CSettingsText::Type::Int;
+    written.integer = 7;
+    if (!text.set(written))
         std::abort();
-    const std::filesystem::path root = pattern;
-    qm::CRegistrySettings store(root, "Fuzz");
-    std::ofstream(store.filePath(), std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    std::int32_t i = 0;
-    std::string s;
-    double d = 0;
-    store.getInt("a", i);
-    store.getString("a", s);
-    store.getDouble("a", d);
-    store.setInt("written", 7);
-    std::int32_t back = 0;
-    if (!store.getInt("written", back) || back != 7)
+    const std::string first = text.format();
+    const CSettingsText again(first);
+    const CSettingsText::Entry* back = again.find("written");
+    if (again.damaged() || !back || back->type != CSettingsText::Type::Int || back->integer != 7
+        || again.entries().size() != text.entries().size())
         std::abort();
-    // The clean file parses as a whole: writing it again loses nothing.
-    std::ifstream first(store.filePath(), std::ios::binary);
-    std::string before((std::istreambuf_iterator<char>(first)), {});
-    store.setInt("written", 7);
-    std::ifstream second(store.filePath(), std::ios::binary);
-    std::string after((std::istreambuf_iterator<char>(second)), {});
-    if (before != after)
+    for (std::size_t i = 0; i < text.entries().size(); ++i) {
+        const CSettingsText::Entry& a = text.entries()[i];
+        const CSettingsText::Entry& b = again.entries()[i];
+        if (a.name != b.name || a.type != b.type || a.integer != b.integer || a.bytes != b.bytes)
+            std::abort();
+    }
+    if (again.format() != first)
         std::abort();
-    std::filesystem::remove_all(root);
     return 0;
 }

@@ -215,4 +215,48 @@ TEST(QtDialogs, AFormIsAnsweredByItsButtonsAndChoices)
     }
 }
 
+// A table of a million rows asks only for the cells it shows; typed texts
+// of editable fields and drop-downs come back in the form.
+TEST(QtDialogs, ATableAsksOnlyForTheRowsItShowsAndTypedTextsComeBack)
+{
+    class Rows final : public IFormEvents {
+    public:
+        int asked = 0;
+        int changes = 0;
+        bool onControl(FormDialog&, int id) override { return id == FormOk || id == FormCancel; }
+        void onChange(FormDialog&, int id) override { changes += id == 200; }
+        std::string cellText(const FormDialog&, int, int row, int column) override
+        {
+            ++asked;
+            return column == 0 ? std::to_string(row + 1) : "Player " + std::to_string(row % 7);
+        }
+    } rows;
+    using K = DialogControl::Kind;
+    FormDialog f;
+    f.name = "190";
+    f.title = "Games";
+    f.events = &rows;
+    DialogControl table = DialogControl::of(K::Table, 200, "");
+    table.items = {"No.", "White"};
+    table.rowCount = 1000000;
+    table.topLine = 999990;
+    f.controls
+        = {table, DialogControl::of(K::Field, 331, "Year:", true), DialogControl::of(K::DropDown, 301, "White:", true)};
+    f.control(301)->offer({"Anand", "Carlsen"}, "");
+
+    Window w;
+    CQtDialogs dialogs(&w.window, "");
+    DialogAnswer a = DialogAnswer::of(Answer::Ok);
+    a.choices = {{200, "12"}, {331, "1992"}, {301, "Carl"}};
+    dialogs.pushAnswer(a);
+    EXPECT_EQ(dialogs.formDialog(f), FormOk);
+    EXPECT_EQ(f.control(200)->selected, 11);
+    EXPECT_GE(rows.changes, 1);
+    EXPECT_EQ(f.control(331)->text, "1992");
+    EXPECT_EQ(f.control(301)->text, "Carl");
+    EXPECT_EQ(f.control(301)->selected, -1);
+    EXPECT_GT(rows.asked, 0);
+    EXPECT_LT(rows.asked, 10000);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/settings/GeneralSettings.h"
 #include "app/settings/ListLayout.h"
 #include "app/settings/RegistrySettings.h"
+#include "app/settings/SettingsText.h"
 #include "tests/common/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -555,4 +556,36 @@ TEST_F(SettingsStore, AWriteThroughASymbolicLinkChangesTheFileItNames)
     EXPECT_TRUE(direct.getInt("Old", oldValue));
     EXPECT_TRUE(direct.getInt("New", newValue));
     EXPECT_EQ(newValue, 2);
+}
+
+TEST(SettingsText, ParsedInMemoryAndWrittenBackInFirstAppearanceOrder)
+{
+    const CSettingsText text("B = int 1\nA = string \"x\\ty\"\n# note\nB = double 2.5\nbad line\nC = binary 00ff\n");
+    EXPECT_TRUE(text.damaged());
+    ASSERT_EQ(text.entries().size(), 3u);
+    EXPECT_EQ(text.entries()[0].name, "B");
+    EXPECT_EQ(text.entries()[0].type, CSettingsText::Type::Double);
+    EXPECT_EQ(text.entries()[0].real, 2.5);
+    ASSERT_NE(text.find("A"), nullptr);
+    EXPECT_EQ(text.find("A")->bytes, "x\ty");
+    EXPECT_EQ(text.find("C")->bytes, "\x00\xff"s);
+    EXPECT_EQ(text.find("D"), nullptr);
+    const std::string written = text.format();
+    EXPECT_EQ(written.substr(written.find('\n') + 1), "B = double 2.5\nA = string \"x\\ty\"\nC = binary 00ff\n");
+    const CSettingsText again(written);
+    EXPECT_FALSE(again.damaged());
+    EXPECT_EQ(again.format(), written);
+}
+
+TEST(SettingsText, ManyNamesAreEachKeptOnce)
+{
+    std::string file;
+    for (int i = 0; i < 20000; ++i)
+        file += "Name" + std::to_string(i % 10000) + " = int " + std::to_string(i) + "\n";
+    CSettingsText text(file);
+    ASSERT_EQ(text.entries().size(), 10000u);
+    EXPECT_EQ(text.find("Name9999")->integer, 19999);
+    CSettingsText::Entry unnamed;
+    EXPECT_FALSE(text.set(unnamed));
+    EXPECT_EQ(text.entries().size(), 10000u);
 }

@@ -191,7 +191,7 @@ TEST_F(Training, AnUnreadableTrainingDatabaseForgetsThePlace)
     dialogs.pushAnswer(Answer::Yes);
     dialogs.pushAnswer(Answer::Ok);
     training.command();
-    EXPECT_EQ(dialogs.shown().back().text, "Couldn´t open last training database");
+    EXPECT_EQ(dialogs.shown().back().text, "Couldn't open last training database");
     EXPECT_FALSE(training.running());
     CTrainingPlace place = readTrainingPlace(settings);
     EXPECT_EQ(place.database, "");

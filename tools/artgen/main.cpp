@@ -1,6 +1,7 @@
-// artgen OUTDIR: draws every bitmap of the program into OUTDIR (normally
-// resources/bitmaps). The output depends only on this code and the fonts of
-// the Debian packages listed in deps/art.txt.
+// artgen OUTDIR [ICONDIR]: draws every bitmap of the program into OUTDIR
+// (normally resources/bitmaps), and the desktop icon at its sizes into
+// ICONDIR (normally resources/desktop/icons). The output depends only on
+// this code and the fonts of the Debian packages listed in deps/art.txt.
 #include "Art.h"
 
 #include <QDir>
@@ -10,8 +11,8 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: artgen OUTDIR\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: artgen OUTDIR [ICONDIR]\n");
         return 2;
     }
     // Fonts and painting need a GUI application, never a display.
@@ -22,7 +23,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "artgen: cannot create %s\n", argv[1]);
         return 1;
     }
-    const bool ok = artgen::writePieceSets(dir) && artgen::writeTextures(dir) && artgen::writeCoordinateStrips(dir)
+    bool ok = artgen::writePieceSets(dir) && artgen::writeTextures(dir) && artgen::writeCoordinateStrips(dir)
         && artgen::writeIcons(dir);
+    if (ok && argc == 3) {
+        const QString iconDir = QString::fromLocal8Bit(argv[2]);
+        if (!QDir().mkpath(iconDir)) {
+            std::fprintf(stderr, "artgen: cannot create %s\n", argv[2]);
+            return 1;
+        }
+        ok = artgen::writeAppIcons(iconDir);
+    }
     return ok ? 0 : 1;
 }

@@ -174,7 +174,7 @@ void registerCommands_db(Registry& r)
         return 0;
     });
 
-    r.add({"db", "list"}, "FILE [options]", runList);
+    r.add({"db", "list"}, ListUsage + std::string_view("db list ").size(), runList);
 
     r.add({"db", "get"}, "FILE N", [](const Args& args) {
         std::int64_t n = 0;

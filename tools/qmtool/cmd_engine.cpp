@@ -1,6 +1,7 @@
 // qmtool engine list | search | add-uci, and qmtool match: the engine
-// plug-ins in the program folder, driven through the plug-in interface.
-// qmtool-libs: qm_engine_plugin qm_engine_book qm_rules qm_game qm_uci
+// plug-ins that come with the program and those the user added
+// (qm::CProgramFiles), driven through the plug-in interface.
+// qmtool-libs: qm_engine_plugin qm_engine_book qm_rules qm_game qm_uci qm_platform
 #include "CoordinateMove.h"
 #include "Registry.h"
 
@@ -11,6 +12,7 @@
 #include "engines/uci/UciProcess.h"
 #include "game/Game.h"
 #include "game/GameNode.h"
+#include "platform/System.h"
 #include "rules/GameEnd.h"
 #include "rules/Notation.h"
 #include "rules/Position.h"
@@ -37,24 +39,19 @@ const char* const SearchUsage = "engine search [--engine NAME] [--depth D | --mo
 constexpr long long DefaultTimeoutSeconds = 60;
 const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-// The folder of the running executable: engines are found there.
-std::string programFolder()
-{
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string(".") : exe.parent_path().string();
-}
-
 // Loads the engine a user named (reported name or file name with or
 // without ".qme"); the default engine when name is empty. Prints the
 // reason and returns nullptr when it cannot.
 std::unique_ptr<qm::CEnginePlugin> loadByUserName(qm::IDynamicLoader& loader, const std::string& name)
 {
-    const std::string folder = programFolder();
-    std::vector<qm::CEngineFile> engines = qm::listEngines(loader, folder);
+    const std::vector<std::string> folders = qm::programFiles().engineFolders();
+    std::vector<qm::CEngineFile> engines = qm::listEngines(loader, folders);
     const qm::CEngineFile* chosen = qm::findEngine(engines, name.empty() ? std::string(qm::DefaultEngineFile) : name);
     if (!chosen) {
-        std::fprintf(stderr, "qmtool: no engine '%s' in %s\n", name.c_str(), folder.c_str());
+        std::string where;
+        for (const std::string& folder : folders)
+            where += (where.empty() ? "" : " or ") + folder;
+        std::fprintf(stderr, "qmtool: no engine '%s' in %s\n", name.c_str(), where.c_str());
         return nullptr;
     }
     std::unique_ptr<qm::CEnginePlugin> plugin;
@@ -77,7 +74,7 @@ int engineList(const Args& args)
     if (!args.empty())
         return usageError("engine list", "unexpected argument '" + args[0] + "'");
     qm::CSystemLoader loader;
-    for (const qm::CEngineFile& e : qm::listEngines(loader, programFolder()))
+    for (const qm::CEngineFile& e : qm::listEngines(loader, qm::programFiles().engineFolders()))
         std::printf("%s\t%s\n", e.fileName.c_str(), e.name.c_str());
     return 0;
 }
@@ -175,20 +172,34 @@ int engineAddUci(const Args& args)
         if (option.find_first_of("\r\n") == std::string::npos)
             stored += "# " + option + "\n";
 
-    const std::filesystem::path folder = programFolder();
+    // The user's engines live in the user's data folder: an installed
+    // program's folders belong to the package.
+    const qm::CProgramFiles files = qm::programFiles();
+    if (files.userEngines.empty()) {
+        std::fprintf(stderr, "qmtool: no folder for user engines (neither XDG_DATA_HOME nor HOME is set)\n");
+        return 1;
+    }
+    const std::filesystem::path folder = files.userEngines;
     const std::filesystem::path library = folder / (name + ".qme");
     const std::filesystem::path config = folder / (name + ".uci");
-    const std::filesystem::path bridge = folder / "uci" / "UciBridge.qme";
+    const std::filesystem::path bridge = files.engines / "uci" / "UciBridge.qme";
     std::error_code ec;
     if (!std::filesystem::exists(bridge, ec)) {
         std::fprintf(stderr, "qmtool: the UCI bridge %s is missing\n", bridge.c_str());
         return 1;
     }
-    // Only a bridge made here may be replaced; any other engine stays.
+    // Only a bridge made here may be replaced; any other engine stays, and
+    // none may take the file name of an engine that comes with the program.
+    const std::filesystem::path shipped = files.engines / (name + ".qme");
+    if (std::filesystem::exists(shipped, ec) && shipped != library) {
+        std::fprintf(stderr, "qmtool: %s comes with Quillmarsh; choose another NAME\n", shipped.c_str());
+        return 1;
+    }
     if (std::filesystem::exists(library, ec) && !std::filesystem::exists(config, ec)) {
         std::fprintf(stderr, "qmtool: %s exists and is not a UCI bridge; choose another NAME\n", library.c_str());
         return 1;
     }
+    std::filesystem::create_directories(folder, ec);
     if (!writeFileAtomically(config, command + "\n" + stored + setup, false, {})
         || !writeFileAtomically(library, "", true, bridge)) {
         std::fprintf(stderr, "qmtool: cannot write %s\n", library.c_str());
@@ -600,10 +611,9 @@ int match(const Args& args)
 void registerCommands_engine(Registry& r)
 {
     r.add({"engine", "list"}, "", engineList);
-    r.add({"engine", "add-uci"}, "NAME [--option NAME=VALUE]... COMMAND...", engineAddUci);
-    r.add({"engine", "search"}, "[--engine NAME] [--depth D | --movetime MS] [FEN]", engineSearch);
-    r.add(
-        {"match"}, "--engine A --engine B --games N --tc SECONDS+INCREMENT [--book FILE.obk|.bin] [--pgn OUT]", match);
+    r.add({"engine", "add-uci"}, AddUciUsage + std::string_view("engine add-uci ").size(), engineAddUci);
+    r.add({"engine", "search"}, SearchUsage + std::string_view("engine search ").size(), engineSearch);
+    r.add({"match"}, MatchUsage + std::string_view("match ").size(), match);
 }
 
 } // namespace qmtool

@@ -195,7 +195,7 @@ std::unique_ptr<qm::CEnginePlugin> loadDefaultEngine(qm::IDynamicLoader& loader)
     std::unique_ptr<qm::CEnginePlugin> plugin;
     qm::LoadFailure failure;
     std::string tried;
-    if (qm::loadEngineNamed(loader, qm::programFolder().string(), "", plugin, failure, tried)
+    if (qm::loadEngineNamed(loader, qm::programFiles().engines.string(), "", plugin, failure, tried)
         != qm::LoadResult::Loaded) {
         std::fprintf(stderr, "qmtool: %s\n", qm::loadFailureMessage(tried, failure.error).c_str());
         return nullptr;

@@ -10,6 +10,18 @@ int main(int argc, char** argv)
     qmtool::registerAllCommands(registry);
 
     qmtool::Args words(argv + 1, argv + argc);
+    // The usage of every command (the manual page, docs/man/qmtool.1, is
+    // checked against it).
+    if (words.size() == 1 && (words[0] == "--help" || words[0] == "-h")) {
+        std::printf("usage: qmtool COMMAND [ARGUMENTS]\ncommands:\n");
+        for (const auto& command : registry.commands()) {
+            std::string line;
+            for (const std::string& word : command.words)
+                line += (line.empty() ? "" : " ") + word;
+            std::printf("  qmtool %s%s%s\n", line.c_str(), command.usage.empty() ? "" : " ", command.usage.c_str());
+        }
+        return 0;
+    }
     // The command with the longest matching sequence of words wins, so that
     // "pgn check" and "pgn" groups can coexist.
     const qmtool::Command* best = nullptr;
