@@ -30,6 +30,13 @@ run_script() {   # name: runs $work/name.txt, output to $work/name.out
     "$program" --screen 240x320 --script "$work/$1.txt" > "$work/$1.out" 2> "$work/$1.err" \
         || { cat "$work/$1.err" >&2; fail "script $1"; }
 }
+start_script() {   # name: as run_script, in the background (its id in $pid)
+    "$program" --screen 240x320 --script "$work/$1.txt" > "$work/$1.out" 2> "$work/$1.err" &
+    pid=$!
+}
+end_script() {   # name: waits for the script started last
+    wait "$pid" || { cat "$work/$1.err" >&2; fail "script $1"; }
+}
 line() { sed -n "$2p" "$work/$1.out" | tr -d '\r'; }
 field() { grep -o "$2 [^,]*" <<<"$1" | head -1 | cut -d' ' -f2-; }
 
@@ -103,14 +110,13 @@ fresh_home analysis
     echo "quit"
 } > "$work/analysis.txt"
 # The last line printed is the analysis running; the quit after it is timed.
-"$program" --screen 240x320 --script "$work/analysis.txt" > "$work/analysis.out" 2> "$work/analysis.err" &
-pid=$!
+start_script analysis
 for _ in $(seq 1 600); do
     [ "$(wc -l < "$work/analysis.out")" -ge 4 ] && break
     sleep 0.1
 done
 start=$(date +%s%3N)
-wait "$pid" || { cat "$work/analysis.err" >&2; fail "script analysis"; }
+end_script analysis
 took=$(( $(date +%s%3N) - start ))
 # The closing animation takes 1 s of it.
 [ "$took" -lt 5000 ] || fail "quitting while the engine analyses took $took ms"
@@ -186,8 +192,7 @@ run_script choose
     echo "print fen"
     echo "quit"
 } > "$work/stockfish.txt"
-"$program" --screen 240x320 --script "$work/stockfish.txt" > "$work/stockfish.out" 2> "$work/stockfish.err" &
-pid=$!
+start_script stockfish
 # Once the engine has searched 1.d4 for a while, it is killed.
 killed=""
 for _ in $(seq 1 100); do
@@ -201,7 +206,7 @@ for _ in $(seq 1 100); do
         break
     fi
 done
-wait "$pid" || { cat "$work/stockfish.err" >&2; fail "script stockfish"; }
+end_script stockfish
 [ -n "$killed" ] || fail "no stockfish process was found to kill"
 [ "$(line stockfish 1)" = "QMS: $name" ] || fail "the window title is not the engine's: $(line stockfish 1)"
 answered=$(line stockfish 3)
