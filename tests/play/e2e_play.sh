@@ -7,6 +7,7 @@
 #  - a take-back while the engine searches: its result is dropped;
 #  - analysis on, its restart after a step back, and off again;
 #  - Hint and Show threat;
+#  - a whole short game to the engine's mate;
 #  - quitting while the engine analyses ends the program at once;
 #  - Debian's stockfish through the UCI bridge: its answer, and the engine
 #    killed in mid-search: the user is told once, the game is unchanged,
@@ -148,9 +149,28 @@ fresh_home hint
 run_script hint
 [ "$(line hint 2)" = "$(line hint 3)" ] || fail "hint or threat changed the position"
 
+# ---- A whole short game against the engine at one half-move's depth ----
+# 1.f3 e5 2.g4 Qh4#: the engine takes the mate; the game-end box is answered.
+fresh_home game
+{
+    fixed Novice
+    tap2 f2 f3
+    echo "wait-engine 30000"
+    echo "answer OK"
+    tap2 g2 g4
+    echo "wait-engine 30000"
+    echo "print engine"
+    echo "print pgn"
+    echo "quit"
+} > "$work/game.txt"
+run_script game
+grep -q '^1\. f3 e5 2\. g4 Qh4# {Black mates} 0-1' "$work/game.out" || fail "the game did not end in mate: $(cat "$work/game.out")"
+[ "$(field "$(line game 1)" searching)" = 0 ] || fail "the engine still searches after the mate: $(line game 1)"
+
 # ---- Debian's stockfish through the UCI bridge, killed in mid-search ----
 # A program folder of its own: the program, qmtool and the bridge copied,
-# the resources linked, and stockfish added with qmtool engine add-uci.
+# the resources linked, and stockfish added with qmtool engine add-uci (to
+# the user's engines).
 stockfish=$(command -v stockfish || echo /usr/games/stockfish)
 if [ ! -x "$stockfish" ]; then
     echo "stockfish is not installed: its part is skipped"
@@ -164,11 +184,11 @@ cp "$bin/uci/UciBridge.qme" "$folder/uci/"
 for item in bitmaps sounds announce book Quillmarsh.htm; do
     [ -e "$bin/$item" ] && ln -s "$bin/$item" "$folder/$item"
 done
+fresh_home stockfish
 "$folder/qmtool" engine add-uci Stockfish --option Threads=1 "$stockfish" > "$work/add-uci.out" \
     || fail "qmtool engine add-uci Stockfish"
 name=$(cut -f2 "$work/add-uci.out")
 program=$folder/quillmarsh
-fresh_home stockfish
 printf 'set IDC_CBENGINE %s\nquit\n' "$name" > "$work/choose.txt"
 run_script choose
 {
