@@ -328,7 +328,16 @@ void CEngineSession::runSearch(unsigned event)
         m_delivering = true;
     m_info.thinking = false;
     if (deliver) {
-        runOnUi([this, id] { return deliverResult(id); }, false);
+        // Cleared on the user-interface thread as soon as the move is in:
+        // the user's next move must find the engine free.
+        runOnUi(
+            [this, id] {
+                const Step step = deliverResult(id);
+                if (step == Step::Done)
+                    m_delivering = false;
+                return step;
+            },
+            false);
         m_delivering = false;
     }
     m_flags.mayPlay = true;

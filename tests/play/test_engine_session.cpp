@@ -284,6 +284,7 @@ TEST_F(EngineSessionTest, MoveNowInEveryState)
     session->moveNow();
     ASSERT_TRUE(pumpUntil([&] { return host.played.size() == 1; }));
     EXPECT_EQ(writeCoordinate(host.played[0]), "e2e4");
+    ASSERT_TRUE(idle());
     // Thinking: the search stops and its move is played.
     engine.setBlocking(1);
     engine.setResult("c7c5 g1f3", 20, 20);
@@ -292,6 +293,7 @@ TEST_F(EngineSessionTest, MoveNowInEveryState)
     session->moveNow();
     ASSERT_TRUE(pumpUntil([&] { return host.played.size() == 2; }));
     EXPECT_EQ(writeCoordinate(host.played[1]), "c7c5");
+    ASSERT_TRUE(idle());
     // Analysing: stop, play the line's move, analyse on from the new position.
     engine.setResult("g1f3 d7d6", 20, 20);
     session->toggleAnalysisMode();
