@@ -9,16 +9,6 @@ namespace qm {
 
 namespace {
 
-// Strip cell of a piece code: pawn 0, knight 1, bishop 2, rook 3, queen 4,
-// king 5, black + 6; -1 for the codes that are no piece.
-int cellOf(PieceCode piece)
-{
-    static constexpr int byType[6] = {5, 2, 1, 3, 0, 4}; // king, bishop, knight, rook, pawn, queen
-    if (piece >= 14 || typeOf(piece) > Queen)
-        return -1;
-    return byType[typeOf(piece)] + (isBlackPiece(piece) ? 6 : 0);
-}
-
 // The window texts of the tool-tip buttons: no label, "~~", the tool tip.
 constexpr const char* ToolButtonTexts[cmd::ToolButtonCount] = {
     "~~New game",
@@ -38,6 +28,14 @@ std::optional<CBitmap> loadBitmap(const std::filesystem::path& dir, const std::s
 }
 
 } // namespace
+
+int pieceCell(PieceCode piece)
+{
+    static constexpr int byType[6] = {5, 2, 1, 3, 0, 4}; // king, bishop, knight, rook, pawn, queen
+    if (piece >= 14 || typeOf(piece) > Queen)
+        return -1;
+    return byType[typeOf(piece)] + (isBlackPiece(piece) ? 6 : 0);
+}
 
 AnimationPace animationPace(int distance, int squareWidth, int speedSetting, bool bounce)
 {
@@ -223,7 +221,7 @@ void CBoardView::drawTexture(CCanvas& dc, const Rect& r, bool dark)
 
 void CBoardView::drawPiece(CCanvas& dc, Point at, PieceCode piece)
 {
-    const int cell = cellOf(piece);
+    const int cell = pieceCell(piece);
     if (cell < 0)
         return;
     const CBitmap& strip = m_strips[std::size_t(std::clamp(m_layout.pieceSize, 0, 4))];

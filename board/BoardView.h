@@ -60,6 +60,10 @@ public:
     virtual void clearEngineOutput() { }
 };
 
+// The cell of a piece in a piece strip: pawn 0, knight 1, bishop 2, rook 3,
+// queen 4, king 5, black + 6; -1 for the codes that are no piece.
+int pieceCell(PieceCode piece);
+
 // A move shown by the piece sprite.
 struct MoveAnimation {
     int startX = 0, startY = 0;

@@ -47,6 +47,22 @@ bool exists(const std::string& name)
     return ::lstat(name.c_str(), &st) == 0;
 }
 
+// Room for the entries when the index is full at the given offset of a file
+// of fileSize bytes: from the bytes per game so far, room for the whole file
+// and an eighth more, or twice as much when that is more. Growing copies the
+// index and holds the old and the new array at once, so the index is sized
+// from the file to grow rarely; room never used is never touched and costs
+// no memory.
+std::size_t entriesToReserve(const std::vector<CDatabaseEntry>& entries, std::uint64_t fileSize, std::uint64_t offset)
+{
+    const std::size_t twice = 2 * std::max<std::size_t>(8, entries.capacity());
+    if (entries.size() < 1024 || offset == 0)
+        return twice;
+    const double indexed = std::min<double>(double(fileSize), double(INT32_MAX));
+    const double estimate = indexed / double(offset) * double(entries.size()) * 1.125;
+    return estimate > double(twice) ? std::size_t(std::min(estimate, double(INT32_MAX))) : twice;
+}
+
 } // namespace
 
 CDatabase::CDatabase(CPgnReader& reader)
@@ -175,7 +191,7 @@ void CDatabase::buildIndex()
         entry.end = std::int32_t(next);
         entry.pool = m_pool.get();
         if (m_entries.size() == m_entries.capacity())
-            m_entries.reserve(2 * std::max<std::size_t>(8, m_entries.capacity()));
+            m_entries.reserve(entriesToReserve(m_entries, m_identity.size, std::uint64_t(start)));
         m_entries.push_back(entry);
         start = next;
     }

@@ -1,6 +1,7 @@
 #include "engine/EngineLoader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -81,7 +82,8 @@ LoadResult loadEnginePlugin(
     return LoadResult::Loaded;
 }
 
-std::vector<CEngineFile> listEngines(IDynamicLoader& loader, const std::string& folder)
+std::vector<CEngineFile> listEngines(
+    IDynamicLoader& loader, const std::string& folder, std::vector<std::string>* outOfMemory)
 {
     std::vector<std::string> files;
     std::error_code ec;
@@ -98,18 +100,22 @@ std::vector<CEngineFile> listEngines(IDynamicLoader& loader, const std::string& 
         std::unique_ptr<CEnginePlugin> plugin;
         LoadFailure failure;
         std::string path = joinPath(folder, file);
-        if (loadEnginePlugin(loader, path, plugin, failure) != LoadResult::Loaded)
+        if (loadEnginePlugin(loader, path, plugin, failure) != LoadResult::Loaded) {
+            if (outOfMemory && failure.error == ENOMEM)
+                outOfMemory->push_back(path);
             continue;
+        }
         engines.push_back({path, file, plugin->engineName()});
     }
     return engines;
 }
 
-std::vector<CEngineFile> listEngines(IDynamicLoader& loader, const std::vector<std::string>& folders)
+std::vector<CEngineFile> listEngines(
+    IDynamicLoader& loader, const std::vector<std::string>& folders, std::vector<std::string>* outOfMemory)
 {
     std::vector<CEngineFile> engines;
     for (const std::string& folder : folders) {
-        std::vector<CEngineFile> more = listEngines(loader, folder);
+        std::vector<CEngineFile> more = listEngines(loader, folder, outOfMemory);
         engines.insert(engines.end(), more.begin(), more.end());
     }
     return engines;

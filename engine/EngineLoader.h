@@ -68,11 +68,14 @@ struct CEngineFile {
 
 // Every usable engine in the folder: each "*.qme" file in name order is
 // loaded, asked its name and released again. Files that fail to load or
-// miss an export are left out without a message.
-std::vector<CEngineFile> listEngines(IDynamicLoader& loader, const std::string& folder);
+// miss an export are left out without a message; the paths of those that
+// failed for lack of memory go to `outOfMemory` when it is given.
+std::vector<CEngineFile> listEngines(
+    IDynamicLoader& loader, const std::string& folder, std::vector<std::string>* outOfMemory = nullptr);
 // The engines of several folders, folder after folder (the program's own
 // engines, then the user's).
-std::vector<CEngineFile> listEngines(IDynamicLoader& loader, const std::vector<std::string>& folders);
+std::vector<CEngineFile> listEngines(
+    IDynamicLoader& loader, const std::vector<std::string>& folders, std::vector<std::string>* outOfMemory = nullptr);
 
 // The name of the engine that ships with the program.
 inline constexpr const char* DefaultEngineFile = "QuillEngine.qme";

@@ -87,6 +87,28 @@ int entryIndex(const std::vector<std::string>& items, std::string_view text)
 
 } // namespace
 
+DialogControl makePage(int id, std::string label, std::string helpAnchor)
+{
+    DialogControl c;
+    c.kind = DialogControl::Kind::Page;
+    c.id = id;
+    c.label = std::move(label);
+    c.helpAnchor = std::move(helpAnchor);
+    return c;
+}
+
+DialogControl makeSpin(int id, std::string label, int minimum, int maximum, int value)
+{
+    DialogControl c;
+    c.kind = DialogControl::Kind::Spin;
+    c.id = id;
+    c.label = std::move(label);
+    c.minimum = minimum;
+    c.maximum = maximum;
+    c.value = std::clamp(value, minimum, maximum);
+    return c;
+}
+
 const DialogControl* FormDialog::pageControl(int index) const
 {
     int n = 0;
@@ -194,6 +216,7 @@ bool FormDialog::choose(int id, std::string_view text)
     }
     case K::Text:
     case K::Field:
+    case K::Picture:
     case K::Button:
         return false;
     }

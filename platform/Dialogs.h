@@ -55,9 +55,10 @@ bool dialogAnswerFromText(std::string_view text, DialogAnswer& out);
 // the controls after it, up to the next page, are on it. Table: a list in
 // report style, one row selectable, whose `rowCount` rows are asked of
 // IFormEvents::cellText only when shown (`items` are the column titles), so
-// that any number of rows opens at once.
+// that any number of rows opens at once. Picture: the pixels of `picture`,
+// which the program draws (a preview).
 struct DialogControl {
-    enum class Kind { Text, Field, List, DropDown, Button, Check, Radio, Edit, TextView, Spin, Page, Table };
+    enum class Kind { Text, Field, List, DropDown, Button, Check, Radio, Edit, TextView, Spin, Page, Table, Picture };
     Kind kind = Kind::Text;
     int id = 0;
     // Text: the text; Button, Check: the caption (a Button's "CAPTION~~TIP"
@@ -77,6 +78,7 @@ struct DialogControl {
     int minimum = 0, maximum = 0; // Spin: its range
     int value = 0; // Spin: the number, in and out
     std::string helpAnchor{}; // Page: the page's help anchor (else the dialog's)
+    CBitmap picture{}; // Picture: what it shows, out only
     bool enabled = true; // a disabled control is shown but cannot be used
     // Field, DropDown: the user types the text (`text`, in and out); a
     // drop-down's list then only offers texts to take.
@@ -96,6 +98,11 @@ struct DialogControl {
     // text chosen (none when no item is).
     void offer(std::vector<std::string> list, std::string shown);
 };
+
+// A page of a form with its help anchor; a spin box whose stored value is
+// shown at the nearest end of its range when it lies outside.
+DialogControl makePage(int id, std::string label, std::string helpAnchor);
+DialogControl makeSpin(int id, std::string label, int minimum, int maximum, int value);
 
 struct FormDialog;
 

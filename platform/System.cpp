@@ -29,6 +29,19 @@ std::filesystem::path programFolder()
     return p.parent_path();
 }
 
+std::int64_t freeMemoryKb()
+{
+    // MemAvailable counts what can be had without swapping, caches included.
+    std::ifstream in("/proc/meminfo");
+    std::string name;
+    std::int64_t kb = 0;
+    std::string unit;
+    while (in >> name >> kb >> unit)
+        if (name == "MemAvailable:")
+            return kb;
+    return 0;
+}
+
 std::filesystem::path userDataFolder()
 {
     if (const char* d = std::getenv("XDG_DATA_HOME"); d && *d == '/')

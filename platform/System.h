@@ -18,6 +18,10 @@ std::filesystem::path programPath();
 // bytes; 0 when it cannot be read.
 std::uint64_t availableMemoryBytes();
 
+// The physical memory free for a new allocation, in kilobytes; 0 when
+// it cannot be read.
+std::int64_t freeMemoryKb();
+
 // $XDG_DATA_HOME, else $HOME/.local/share; empty when neither is set.
 std::filesystem::path userDataFolder();
 

@@ -1,5 +1,7 @@
 #include "app/enginelib/EngineLibrary.h"
 
+#include <cerrno>
+
 namespace qm {
 
 CEngineLibrary::CEngineLibrary(
@@ -39,6 +41,33 @@ bool CEngineLibrary::load()
     m_app.engineName = m_plugin->engineName();
     m_window.setTitle(engineWindowTitle(m_app.engineName));
     return true;
+}
+
+bool CEngineLibrary::change(const std::string& name)
+{
+    if (!m_loader)
+        return false;
+    const std::vector<CEngineFile> engines = listEngines(*m_loader, m_folders);
+    const CEngineFile* engine = findEngine(engines, name);
+    std::unique_ptr<CEnginePlugin> plugin;
+    LoadFailure failure;
+    const std::string path = engine ? engine->path : name;
+    const LoadResult result = engine ? loadEnginePlugin(*m_loader, path, plugin, failure) : LoadResult::LoadFailed;
+    if (result != LoadResult::Loaded) {
+        const int error = result == LoadResult::MissingExport ? ENOEXEC : failure.error ? failure.error : ENOENT;
+        m_dialogs.messageBox(loadFailureMessage(path, error) + "\n" + keptEngineMessage(m_app.engineName), ProgramTitle,
+            Buttons::Ok, BoxIcon::Error);
+        return false;
+    }
+    m_plugin = std::move(plugin);
+    m_app.engineName = m_plugin->engineName();
+    m_window.setTitle(engineWindowTitle(m_app.engineName));
+    return true;
+}
+
+std::string keptEngineMessage(const std::string& engineName)
+{
+    return engineName.empty() ? std::string("No engine is in use.") : "Still playing with " + engineName + ".";
 }
 
 } // namespace qm

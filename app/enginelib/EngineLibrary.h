@@ -15,6 +15,9 @@
 
 namespace qm {
 
+// The line after a failed change of engine: which engine stays in use.
+std::string keptEngineMessage(const std::string& engineName);
+
 class CEngineLibrary {
 public:
     // Engines are searched in `folders` through `loader`, the default engine
@@ -29,6 +32,10 @@ public:
     // engine is loaded instead, or none (load() succeeds, no plugin). On any
     // other failure shows why and returns false: the program ends.
     bool load();
+    // Loads the engine that reports `name` in place of the loaded one (the
+    // engine thread must not run). When it cannot be loaded, says why and
+    // keeps the previous engine: false.
+    bool change(const std::string& name);
     // The loaded engine; null before load() or without a loader.
     CEnginePlugin* plugin() { return m_plugin.get(); }
 

@@ -11,16 +11,6 @@ namespace {
 using K = DialogControl::Kind;
 namespace Id = LevelsDialogId;
 
-DialogControl page(int id, const char* label, const char* anchor)
-{
-    DialogControl c;
-    c.kind = K::Page;
-    c.id = id;
-    c.label = label;
-    c.helpAnchor = anchor;
-    return c;
-}
-
 template <typename Preset, std::size_t N>
 DialogControl predefined(int id, const Preset (&presets)[N])
 {
@@ -30,19 +20,6 @@ DialogControl predefined(int id, const Preset (&presets)[N])
     c.label = "Predefined";
     for (const Preset& p : presets)
         c.items.emplace_back(p.text);
-    return c;
-}
-
-// A stored value the spin box cannot show is shown at the nearest end.
-DialogControl spin(int id, const char* label, int minimum, int maximum, int value)
-{
-    DialogControl c;
-    c.kind = K::Spin;
-    c.id = id;
-    c.label = label;
-    c.minimum = minimum;
-    c.maximum = maximum;
-    c.value = std::clamp(value, minimum, maximum);
     return c;
 }
 
@@ -57,22 +34,22 @@ CLevelsSheet::CLevelsSheet(const CLevel& level)
     const LevelPeriod p1 = level.period(0), p2 = level.period(1), p3 = level.period(2);
     const int fixedSeconds = level.fixedSeconds() == NoTimeLimit ? FixedNoLimitShown : level.fixedSeconds();
     m_form.controls = {
-        page(Id::TournamentPage, "Tournament", "LevelTournament"),
+        makePage(Id::TournamentPage, "Tournament", "LevelTournament"),
         predefined(Id::TournamentPredefined, TournamentPresets),
-        spin(Id::Moves1, "Moves 1", 1, 999, p1.moves),
-        spin(Id::Minutes1, "Minutes 1", 1, 999, p1.seconds / 60),
-        spin(Id::Moves2, "Moves 2", 0, 999, p2.moves),
-        spin(Id::Minutes2, "Minutes 2", 1, 999, p2.seconds / 60),
-        spin(Id::Moves3, "Moves 3", 0, 999, p3.moves),
-        spin(Id::Minutes3, "Minutes 3", 0, 999, p3.seconds / 60),
-        page(Id::BlitzPage, "Blitz", "LevelBlitz"),
+        makeSpin(Id::Moves1, "Moves 1", 1, 999, p1.moves),
+        makeSpin(Id::Minutes1, "Minutes 1", 1, 999, p1.seconds / 60),
+        makeSpin(Id::Moves2, "Moves 2", 0, 999, p2.moves),
+        makeSpin(Id::Minutes2, "Minutes 2", 1, 999, p2.seconds / 60),
+        makeSpin(Id::Moves3, "Moves 3", 0, 999, p3.moves),
+        makeSpin(Id::Minutes3, "Minutes 3", 0, 999, p3.seconds / 60),
+        makePage(Id::BlitzPage, "Blitz", "LevelBlitz"),
         predefined(Id::BlitzPredefined, BlitzPresets),
-        spin(Id::BlitzMinutes, "minutes for the game", 1, 999, level.blitzSeconds() / 60),
-        spin(Id::BlitzIncrement, "seconds increment ", 0, 999, level.blitzIncrement()),
-        page(Id::FixedPage, "Fixed", "LevelDepth"),
+        makeSpin(Id::BlitzMinutes, "minutes for the game", 1, 999, level.blitzSeconds() / 60),
+        makeSpin(Id::BlitzIncrement, "seconds increment ", 0, 999, level.blitzIncrement()),
+        makePage(Id::FixedPage, "Fixed", "LevelDepth"),
         predefined(Id::FixedPredefined, FixedPresets),
-        spin(Id::FixedPlies, "max. searchdepth (halfmoves)", 1, MaxFixedPlies, level.fixedPlies()),
-        spin(Id::FixedSeconds, "max. time/move (seconds)", 1, FixedNoLimitShown, fixedSeconds),
+        makeSpin(Id::FixedPlies, "max. searchdepth (halfmoves)", 1, MaxFixedPlies, level.fixedPlies()),
+        makeSpin(Id::FixedSeconds, "max. time/move (seconds)", 1, FixedNoLimitShown, fixedSeconds),
     };
     if (value(Id::Moves2) == 0)
         enableThirdPeriod(false);

@@ -33,6 +33,10 @@ void CProgram::windowCreated(IWindowHost& window)
     m_sound = std::make_unique<CSoundLink>(m_app, m_platform.sound(), m_platform.resourceFolder() / "announce");
     m_gameMoves = std::make_unique<CGameMovesDialogs>(m_dialogs, m_app.settings(), *this, commands());
     m_levels = std::make_unique<CLevelsDialog>(m_app, m_dialogs, commands(), *this);
+    m_optionsDialog = std::make_unique<COptionsDialog>(m_app, m_dialogs, commands(), *this, m_platform.libraryLoader(),
+        m_options.engineFolders, m_platform.resourceFolder() / "bitmaps", m_platform.resourceFolder() / "announce");
+    m_editor = std::make_unique<CPositionEditor>(
+        m_app, window, m_dialogs, commands(), m_board->view(), *this, m_platform.resourceFolder() / "bitmaps");
     const std::filesystem::path documents = m_platform.documentsFolder();
     CDatabaseLink::Files files;
     files.autosave = documents / CAutosaveRing::FileName;
@@ -80,6 +84,18 @@ void CProgram::repaintMove(CMove)
         window->invalidateAll(false);
 }
 
+bool CProgram::changeEngine(const std::string& name)
+{
+    // The engine thread ends before its library goes, and starts again with
+    // the engine then loaded (the new one, or the old one kept).
+    m_play->stopSearch();
+    m_play->tellEngineThreadToEnd();
+    m_play->waitForEngineThread();
+    const bool changed = m_engine->change(name);
+    m_play->startEngineThread(m_engine->plugin());
+    return changed;
+}
+
 void CProgram::playEngineMove(CMove move, std::int64_t thinkMs)
 {
     if (m_flow->playMove(move, thinkMs, true, true))
@@ -113,6 +129,14 @@ void CProgram::levelChanged(bool)
     // The status line shows the level.
     if (IWindowHost* window = m_frame.window())
         window->invalidateAll(false);
+}
+
+void CProgram::boardGraphicsChanged()
+{
+    // The board link takes the new texture and piece set from the settings
+    // when it paints.
+    if (IWindowHost* window = m_frame.window())
+        window->invalidateAll(true);
 }
 
 void CProgram::openContextMenu(Point p)

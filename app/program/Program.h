@@ -11,11 +11,13 @@
 
 #include "app/boardlink/BoardLink.h"
 #include "app/databases/DatabaseLink.h"
+#include "app/editor/PositionEditor.h"
 #include "app/enginelib/EngineLibrary.h"
 #include "app/flow/GameFlow.h"
 #include "app/flow/LineDialogForms.h"
 #include "app/gamemoves/GameMovesDialogs.h"
 #include "app/levels/LevelsDialog.h"
+#include "app/options/OptionsDialog.h"
 #include "app/play/Play.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/ShellHost.h"
@@ -36,6 +38,8 @@ class CProgram final : public IShellHost,
                        public IBoardClient,
                        public IGameMovesHost,
                        public ILevelsHost,
+                       public IOptionsHost,
+                       public IEditorHost,
                        public IDatabaseLinkHost,
                        public IPlayHost {
 public:
@@ -58,6 +62,8 @@ public:
     CSoundLink& sound() { return *m_sound; }
     CGameMovesDialogs& gameMoves() { return *m_gameMoves; }
     CLevelsDialog& levels() { return *m_levels; }
+    COptionsDialog& options() { return *m_optionsDialog; }
+    CPositionEditor& editor() { return *m_editor; }
     CDatabaseLink& databases() { return *m_databases; }
     CPlay& play() { return *m_play; }
     // What the engine reports while it searches; the status area shows it.
@@ -120,6 +126,7 @@ public:
     }
 
     // ---- IGameFlowHost (the functions of the same name above answer it too) ----
+    // Also IOptionsHost's.
     bool analysisMode() const override { return m_app.analysisMode; }
     bool trainingRunning() const override { return m_app.trainingRunning; }
     bool trainingUserMove(const CGameNode& node, CMove move) override
@@ -174,6 +181,23 @@ public:
     // ---- ILevelsHost ----
     void levelChanged(bool changed) override;
 
+    // ---- IOptionsHost ----
+    bool changeEngine(const std::string& name) override;
+    bool pondering() const override { return m_play && m_play->session().pondering(); }
+    void stopPondering() override
+    {
+        m_play->stopSearch();
+        m_play->clearPonder();
+    }
+    void resetCoach() override { m_play->session().clearCoachScore(); }
+    void boardGraphicsChanged() override;
+    // The DGT link starts or closes the board on the new port once it joins.
+    void dgtPortChanged() override { }
+    void keepAliveChanged() override { m_frame.restartKeepAlive(); }
+
+    // ---- IEditorHost ----
+    std::string gamePositionFen() const override { return fen(); }
+    void startGame(std::unique_ptr<CGame> game) override { m_flow->setGame(std::move(game)); }
     // ---- IDatabaseLinkHost ----
     CGame* currentGame() override { return m_flow ? &m_flow->game() : nullptr; }
     CHeaderContext headerContext() override;
@@ -211,6 +235,8 @@ private:
     std::unique_ptr<CSoundLink> m_sound;
     std::unique_ptr<CGameMovesDialogs> m_gameMoves;
     std::unique_ptr<CLevelsDialog> m_levels;
+    std::unique_ptr<COptionsDialog> m_optionsDialog;
+    std::unique_ptr<CPositionEditor> m_editor;
     std::unique_ptr<CDatabaseLink> m_databases;
     // After the engine library: its thread ends before the library goes.
     std::unique_ptr<CPlay> m_play;

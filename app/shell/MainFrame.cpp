@@ -90,8 +90,7 @@ bool CMainFrame::startUp(const StartOptions& options)
     m_window->invalidateAll(false);
     if (m_app.general.dgtPort != 0)
         m_window->setTimer(timer::Dgt, timer::DgtPeriod);
-    if (m_app.general.keepAlive)
-        m_window->setTimer(timer::KeepAlive, timer::KeepAlivePeriod);
+    restartKeepAlive();
     step("engine");
     return true;
 }
@@ -345,6 +344,16 @@ void CMainFrame::finishClosing()
     }
     m_host.closeDgt();
     m_window->close();
+}
+
+void CMainFrame::restartKeepAlive()
+{
+    if (!m_window)
+        return;
+    if (m_app.general.keepAlive)
+        m_window->setTimer(timer::KeepAlive, timer::KeepAlivePeriod);
+    else
+        m_window->killTimer(timer::KeepAlive);
 }
 
 void CMainFrame::shutdown()

@@ -48,6 +48,8 @@ public:
 
     // Work after the event loop has ended.
     void shutdown();
+    // The keep-alive timer (108) runs while "Keep alive" is on.
+    void restartKeepAlive();
     bool exiting() const { return m_exiting; }
 
     // The message box under the program's title, with the modal flag set.

@@ -13,14 +13,17 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -44,6 +47,40 @@ namespace {
 QString qs(std::string_view s)
 {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// The handheld screen is small: no dialog may be wider or taller than the
+// window it covers. Buttons and drop-downs shrink to their texts, labels
+// wrap, and pages scroll rather than grow.
+void fitInto(QDialog& dialog, const QWidget* parent)
+{
+    for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
+        const int text = b->fontMetrics().horizontalAdvance(b->text());
+        b->setMinimumWidth(std::min(b->sizeHint().width(), text + 16));
+    }
+    for (QComboBox* c : dialog.findChildren<QComboBox*>()) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(6);
+    }
+    for (QLabel* l : dialog.findChildren<QLabel*>())
+        if (l->pixmap().isNull())
+            l->setWordWrap(true);
+    for (QTabWidget* t : dialog.findChildren<QTabWidget*>())
+        t->setUsesScrollButtons(true);
+    if (parent)
+        dialog.setMaximumSize(parent->size());
+}
+
+// A bitmap's pixels as an image (the picture of a form).
+QImage pictureImage(const CBitmap& bitmap)
+{
+    QImage image(bitmap.width(), bitmap.height(), QImage::Format_RGB32);
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x) {
+            const Rgb c = bitmap.pixel(x, y);
+            image.setPixel(x, y, qRgb(redOf(c), greenOf(c), blueOf(c)));
+        }
+    return image;
 }
 
 QDialogButtonBox::StandardButtons standardButtons(Buttons b)
@@ -240,6 +277,7 @@ Answer CQtDialogs::messageBox(std::string_view text, std::string_view title, But
     layout->addLayout(row);
     QDialogButtonBox box(standardButtons(buttons));
     layout->addWidget(&box);
+    fitInto(dialog, m_parent);
     DialogAnswer a;
     const bool queued = takeAnswer(a);
     return runDialog(dialog, box, buttons, queued ? &a : nullptr, m_unattended, std::string(text));
@@ -256,6 +294,7 @@ Answer CQtDialogs::infoDialog(
         layout->addWidget(new QLabel(qs(l), &dialog));
     QDialogButtonBox box(standardButtons(buttons));
     layout->addWidget(&box);
+    fitInto(dialog, m_parent);
     std::string joined;
     for (const std::string& l : lines)
         joined += (joined.empty() ? "" : " / ") + l;
@@ -407,6 +446,7 @@ int CQtDialogs::formDialog(FormDialog& form)
     std::map<int, QPlainTextEdit*> edits;
     std::map<int, QPlainTextEdit*> views;
     std::map<int, QSpinBox*> spins;
+    std::map<int, QLabel*> pictures;
     std::map<int, std::pair<QTableView*, CFormTableModel*>> tables;
     std::vector<std::pair<int, QWidget*>> usable; // each control's widgets, enabled or not
     QTabWidget* tabs = nullptr;
@@ -519,6 +559,8 @@ int CQtDialogs::formDialog(FormDialog& form)
             spin->setRange(form.control(id)->minimum, form.control(id)->maximum);
             spin->setValue(form.control(id)->value);
         }
+        for (auto& [id, picture] : pictures)
+            picture->setPixmap(QPixmap::fromImage(pictureImage(form.control(id)->picture)));
         for (auto& [id, widget] : usable)
             widget->setEnabled(form.control(id)->enabled);
         if (tabs && form.page >= 0 && form.page < tabs->count() && tabs->currentIndex() != form.page) {
@@ -555,8 +597,17 @@ int CQtDialogs::formDialog(FormDialog& form)
 
     QGridLayout* grid = nullptr;
     int inGrid = 0;
-    // Where the controls go: the dialog, or the page of the last Page control.
-    QVBoxLayout* into = layout;
+    // Where the controls go: a scrolling body, or the page of the last Page
+    // control (pages scroll on their own).
+    auto* scroll = new QScrollArea(&dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget;
+    QVBoxLayout* into = new QVBoxLayout(body);
+    into->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(body);
+    layout->addWidget(scroll, 1);
     for (DialogControl& c : form.controls) {
         const QString name = QString::number(c.id);
         if (c.kind != K::Button)
@@ -655,16 +706,30 @@ int CQtDialogs::formDialog(FormDialog& form)
             usable.emplace_back(c.id, table);
             break;
         }
+        case K::Picture: {
+            auto* picture = new QLabel(&dialog);
+            picture->setObjectName(name);
+            picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            into->addWidget(picture);
+            pictures[c.id] = picture;
+            break;
+        }
         case K::Page: {
             if (!tabs) {
+                scroll->hide();
                 tabs = new QTabWidget(&dialog);
                 layout->addWidget(tabs, 1);
             } else {
                 into->addStretch(1);
             }
-            auto* page = new QWidget;
+            auto* page = new QScrollArea;
             page->setObjectName(name);
-            into = new QVBoxLayout(page);
+            page->setWidgetResizable(true);
+            page->setFrameShape(QFrame::NoFrame);
+            page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            auto* body = new QWidget;
+            into = new QVBoxLayout(body);
+            page->setWidget(body);
             tabs->addTab(page, qs(c.label));
             pageIds.push_back(c.id);
             break;
@@ -701,7 +766,8 @@ int CQtDialogs::formDialog(FormDialog& form)
         case K::Radio: {
             if (!c.label.empty())
                 into->addWidget(new QLabel(qs(c.label), &dialog));
-            auto* row = new QHBoxLayout;
+            // At most three a row, so that a long row fits the narrow screen.
+            auto* row = new QGridLayout;
             auto* group = new QButtonGroup(&dialog);
             for (std::size_t i = 0; i < c.items.size(); ++i) {
                 auto* radio = new QRadioButton(qs(c.items[i]), &dialog);
@@ -709,11 +775,11 @@ int CQtDialogs::formDialog(FormDialog& form)
                 radio->setChecked(int(i) == c.selected);
                 group->addButton(radio);
                 QObject::connect(radio, &QRadioButton::clicked, &dialog, [&press, id = c.id + int(i)] { press(id); });
-                row->addWidget(radio);
+                row->addWidget(radio, int(i / 3), int(i % 3));
                 radios[c.id].push_back(radio);
                 usable.emplace_back(c.id, radio);
             }
-            row->addStretch(1);
+            row->setColumnStretch(3, 1);
             into->addLayout(row);
             break;
         }
@@ -793,6 +859,7 @@ int CQtDialogs::formDialog(FormDialog& form)
         return true;
     };
     layout->addWidget(&box);
+    fitInto(dialog, m_parent);
     bool hasHelp = !form.helpAnchor.empty();
     for (const DialogControl& c : form.controls)
         hasHelp = hasHelp || (c.kind == K::Page && !c.helpAnchor.empty());

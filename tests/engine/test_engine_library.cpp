@@ -47,9 +47,37 @@ TEST(EngineLibrary, TheEngineChosenAtStartUp)
         CHeadlessWindow window(Size{240, 320}, 26, clock);
         CScriptedDialogs dialogs;
         CSystemLoader loader;
-        CEngineLibrary library(app, window, dialogs, &loader, folder);
+        CEngineLibrary library(app, window, dialogs, &loader, {folder.string()});
         EXPECT_EQ(library.load(), c.started);
         EXPECT_EQ(library.plugin() ? library.plugin()->engineName() : std::string(), c.engine);
         EXPECT_EQ(!dialogs.shown().empty(), c.message);
     }
+}
+
+TEST(EngineLibrary, ChangingTheEngineKeepsTheOldOneWhenTheNewOneFails)
+{
+    test::CTempDir dir{"qm-enginelib"};
+    const fs::path folder = dir.path() / "program";
+    fs::create_directories(folder);
+    fs::copy_file(std::string(QM_TEST_PLUGIN_DIR) + "/complete.qme", folder / DefaultEngineFile);
+    CAppState app(
+        std::make_unique<CRegistrySettings>(dir.path() / "config", CRegistrySettings::SettingsKey), Size{240, 320});
+    app.setWriteSettingsAtExit(false);
+    CManualClock clock;
+    CHeadlessWindow window(Size{240, 320}, 26, clock);
+    CScriptedDialogs dialogs;
+    CSystemLoader loader;
+    CEngineLibrary library(app, window, dialogs, &loader, {folder.string()});
+    ASSERT_TRUE(library.load());
+    CEnginePlugin* before = library.plugin();
+
+    EXPECT_FALSE(library.change("Nobody"));
+    EXPECT_EQ(library.plugin(), before);
+    EXPECT_EQ(app.engineName, "Scripted Engine");
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_NE(dialogs.shown()[0].text.find("Still playing with Scripted Engine."), std::string::npos);
+
+    EXPECT_TRUE(library.change("Scripted Engine"));
+    EXPECT_EQ(app.engineName, "Scripted Engine");
+    EXPECT_EQ(window.title(), "QMS: Scripted Engine");
 }
