@@ -415,11 +415,10 @@ CMove COpeningBook::chooseBookMove(const CPosition& target)
 
 std::string bookShortName(const std::string& path)
 {
-    std::size_t dot = path.find('.');
-    if (dot == std::string::npos)
-        return "none";
-    std::size_t sep = path.find_last_of("\\/", dot);
-    if (sep == std::string::npos)
+    // Only the file name's dot counts: a dot in a folder name ("/home/j.smith/",
+    // a hidden folder) would otherwise turn folders into the name.
+    const std::size_t sep = path.find_last_of("\\/");
+    if (sep == std::string::npos || path.find('.', sep + 1) == std::string::npos)
         return "none";
     std::string name = path.substr(sep + 1);
     return name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();

@@ -164,8 +164,8 @@ private:
 };
 
 // The name shown for a book path: the file name without its four-character
-// extension when the path has a folder separator ("\" or "/") before its
-// first "."; otherwise "none". "" gives "none".
+// extension when the path has a folder separator ("\" or "/") and the file
+// name a "."; otherwise "none". "" gives "none".
 std::string bookShortName(const std::string& path);
 
 } // namespace qm

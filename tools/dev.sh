@@ -3,6 +3,7 @@
 #   tools/dev.sh run      builds and starts the program
 #   tools/dev.sh test     builds everything under the sanitizers and runs every test,
 #                         then builds the Debian package, installs, runs and removes it
+#   tools/dev.sh tsan     builds the threaded code's tests with ThreadSanitizer and runs them
 #   tools/dev.sh tidy     runs the checks of .clang-tidy over the sources without Qt
 #   tools/dev.sh package  builds the Debian package build/release/quillmarsh_*.deb;
 #                         with --check also installs, runs and removes it as the test does
@@ -100,6 +101,36 @@ check_package() {
     echo "Package $deb installed, run and removed in $((SECONDS - start)) s"
 }
 
+# The tests of the code that runs on more than one thread, built and run
+# under ThreadSanitizer (build/tsan, no Qt): a data race fails the run.
+# A target not built yet is passed over.
+ThreadedTests=(
+    test_move_sounds     # the announcer thread
+    test_database        # the writers' lock, the index scanned on threads
+    test_pgn_reader      # PGN files read on several threads
+    test_settings        # the settings file's lock
+    test_training        # the autosave ring
+    test_search_info     # written by the engine thread, read by the window's
+    test_gui_book        # configured by the window's thread, asked by the engine's
+    test_engine_session  # the engine thread
+)
+check_threads() {
+    local start=$SECONDS targets=() t
+    cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TSAN=ON -DQM_GUI=OFF >/dev/null
+    local known
+    known=$(cmake --build build/tsan --target help | sed -n 's/^\([a-z_0-9]*\): .*/\1/p')
+    for t in "${ThreadedTests[@]}"; do
+        grep -qx "$t" <<< "$known" && targets+=("$t")
+    done
+    cmake --build build/tsan -j "$jobs" --target "${targets[@]}"
+    for t in "${targets[@]}"; do
+        echo "ThreadSanitizer: $t"
+        TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1${TSAN_OPTIONS:+ $TSAN_OPTIONS}" \
+            "build/tsan/bin/$t" --gtest_brief=1 || { echo "error: $t under ThreadSanitizer" >&2; exit 1; }
+    done
+    echo "ThreadSanitizer: ${#targets[@]} test programs clean in $((SECONDS - start)) s"
+}
+
 case "$mode" in
 run)
     install_missing build gui
@@ -126,6 +157,10 @@ test)
     fi
     check_package
     ;;
+tsan)
+    install_missing build test
+    check_threads
+    ;;
 package)
     install_missing build gui package
     if [ "${1:-}" = "--check" ]; then
@@ -151,7 +186,7 @@ tidy)
     echo "clang-tidy: no findings"
     ;;
 *)
-    echo "usage: tools/dev.sh run [ARGS...] | test | package [--check] | tidy" >&2
+    echo "usage: tools/dev.sh run [ARGS...] | test | tsan | package [--check] | tidy" >&2
     exit 2
     ;;
 esac

@@ -107,6 +107,13 @@ bool placePiece(CPosition& position, Square square, PieceCode palette)
     return true;
 }
 
+Size boardPageClient(CBoardView& view, Size window)
+{
+    CPosition scratch;
+    const int bottom = CEditorBoardPage(view, scratch, std::string(), window).contentBottom() + 2;
+    return {window.width, std::min(window.height, bottom)};
+}
+
 int rootPlyOf(int moveNumber, bool black)
 {
     return 2 * moveNumber + (black ? 1 : 0) - 3;
@@ -393,9 +400,7 @@ void CPositionEditor::edit()
         m_view.selectLayout(gameRow, 1);
         // The page takes what its board, palette and buttons need, so that it
         // fits the screen with the dialog's own buttons below.
-        const Size window = m_window.clientSize();
-        const int bottom = CEditorBoardPage(m_view, position, before, window).contentBottom() + 2;
-        const Size client{window.width, std::min(window.height, bottom)};
+        const Size client = boardPageClient(m_view, m_window.clientSize());
         const bool compact = gameRow == 5 || gameRow == 12;
         const std::optional<CBitmap> texture = CBitmap::load(m_bitmapDir / (std::to_string(m_view.texture()) + ".png"));
         CanvasDialog page{std::to_string(m_view.layout().setupDialog), "Setup board", "SetupBoard", {0, 0}, client};

@@ -110,6 +110,11 @@ private:
 
 // The details page: its form, filled from the editor position; OK takes the
 // entries over into it.
+// The board page's client area in a window's: what its board, palette and
+// buttons need, so that it fits the screen with the dialog's own buttons
+// below. `view` is on the editor row.
+Size boardPageClient(CBoardView& view, Size window);
+
 class CEditorDetailsPage final : public IFormEvents {
 public:
     CEditorDetailsPage(CPosition& position, bool compact, IDialogs& dialogs);

@@ -113,6 +113,13 @@ public:
     std::uint64_t userClockStart() const { return m_userClockStart; }
     bool replayRunning() const { return m_replay; }
     bool engineOutputHidden() const { return m_outputHidden; }
+    // The level changed while the engine searched: the status line shows
+    // the level until the next move, and the user's clock stops.
+    void levelChangedDuringSearch()
+    {
+        m_outputHidden = true;
+        clearUserClock();
+    }
     int bookMisses() const { return m_bookMisses; }
     void setBookMisses(int n) { m_bookMisses = n; }
 

@@ -2,6 +2,7 @@
 
 #include "app/shell/ShellTables.h"
 #include "board/Commands.h"
+#include "engine/OpeningBook.h"
 
 namespace qm {
 
@@ -45,8 +46,21 @@ void CProgram::windowCreated(IWindowHost& window)
     files.startFolder = documents;
     m_databases = std::make_unique<CDatabaseLink>(
         m_app, window, m_dialogs, m_platform.fileDialogs(), *this, commands(), std::move(files));
+    m_status = std::make_unique<CStatusDisplay>(m_app, window, *m_flow, m_searchInfo, m_platform.clock(), *this);
+    m_books = std::make_unique<CBookLink>(
+        m_app, m_dialogs, m_platform.fileDialogs(), commands(), *this, m_platform.documentsFolder());
+    // A new user's first game already opens from the book.
+    m_books->installShippedBook(m_platform.resourceFolder() / "book" / ShippedBookName);
     m_play = std::make_unique<CPlay>(
         m_app, window, m_dialogs, m_platform.clock(), m_platform.uiQueue(), m_searchInfo, *m_flow, *this, commands());
+}
+
+void CProgram::paint(CCanvas& canvas, const Rect& dirty)
+{
+    // A repaint of the status area alone (the clocks every 250 ms) leaves the board be.
+    if (m_status->boardNeedsPaint(dirty))
+        m_board->paint(canvas, dirty);
+    m_status->paint(canvas, dirty);
 }
 
 CHeaderContext CProgram::headerContext()
@@ -124,11 +138,17 @@ void CProgram::gameChanged()
         window->invalidateAll(false);
 }
 
-void CProgram::levelChanged(bool)
+void CProgram::levelChanged(bool changed)
 {
-    // The status line shows the level.
-    if (IWindowHost* window = m_frame.window())
-        window->invalidateAll(false);
+    // An analysis has no level; any other search shows the new level until the next move.
+    if (changed && m_searchInfo.thinking && !m_app.analysisMode)
+        m_flow->levelChangedDuringSearch();
+    repaintStatus();
+}
+
+std::string CProgram::bookShortName() const
+{
+    return m_books ? m_books->shortName() : std::string("none");
 }
 
 void CProgram::boardGraphicsChanged()

@@ -10,6 +10,7 @@
 // docs/ARCHITECTURE.md, "How a feature joins the program".
 
 #include "app/boardlink/BoardLink.h"
+#include "app/book/BookLink.h"
 #include "app/databases/DatabaseLink.h"
 #include "app/editor/PositionEditor.h"
 #include "app/enginelib/EngineLibrary.h"
@@ -24,6 +25,7 @@
 #include "app/shell/ShellPlatform.h"
 #include "app/sound/SoundLink.h"
 #include "app/state/AppState.h"
+#include "app/status/StatusDisplay.h"
 #include "board/BoardView.h"
 #include "board/Commands.h"
 #include "engine/SearchInfo.h"
@@ -41,6 +43,8 @@ class CProgram final : public IShellHost,
                        public IOptionsHost,
                        public IEditorHost,
                        public IDatabaseLinkHost,
+                       public IStatusHost,
+                       public IBookHost,
                        public IPlayHost {
 public:
     // `app` and `platform` outlive the program.
@@ -64,10 +68,12 @@ public:
     CLevelsDialog& levels() { return *m_levels; }
     COptionsDialog& options() { return *m_optionsDialog; }
     CPositionEditor& editor() { return *m_editor; }
-    CDatabaseLink& databases() { return *m_databases; }
-    CPlay& play() { return *m_play; }
+    CStatusDisplay& status() { return *m_status; }
+    CBookLink& books() { return *m_books; }
     // What the engine reports while it searches; the status area shows it.
     CSearchInfo& searchInfo() { return m_searchInfo; }
+    CDatabaseLink& databases() { return *m_databases; }
+    CPlay& play() { return *m_play; }
     bool hasWindow() const { return m_flow != nullptr; }
 
     // The current game as PGN text, and the position shown.
@@ -105,7 +111,7 @@ public:
         if (m_databases)
             m_databases->autosave();
     }
-    void paint(CCanvas& canvas, const Rect& dirty) override { m_board->paint(canvas, dirty); }
+    void paint(CCanvas& canvas, const Rect& dirty) override;
     void pointerDown(Point p) override { m_board->pointerDown(p); }
     void pointerMove(Point p) override { m_board->pointerMove(p); }
     void pointerUp(Point p) override { m_board->pointerUp(p); }
@@ -115,8 +121,15 @@ public:
     void createToolbarButtons() override { m_board->createToolbarButtons(); }
     void drawToolButton(int id, CCanvas& c, bool pressed) override { m_board->drawToolButton(id, c, pressed); }
     void animationStep() override { m_board->animationStep(); }
+    // Timer 100; also the flow's, after every move and navigation.
+    void repaintStatus() override
+    {
+        if (m_status)
+            m_status->tick();
+    }
     void replayStep() override { m_flow->replayTick(); }
     bool animationRunning() const override { return m_board && m_board->view().animating(); }
+    std::string bookShortName() const override;
     // Also IBoardClient's and IPlayHost's.
     bool replayRunning() const override { return m_flow && m_flow->replayRunning(); }
     void stopReplay() override
@@ -164,6 +177,7 @@ public:
     PieceCode askPromotionPiece(Colour colour) override { return m_board->askPromotionPiece(colour); }
     int statusBottom() const override { return m_board->statusBottom(); }
     void takeBackPlies(int n) override { m_flow->takeBackPlies(n); }
+    int moveListStepsAt(Point p) const override { return m_status ? m_status->moveListStepsAt(p) : -1; }
     void openContextMenu(Point p) override;
     void playMoveSound(CMove move) override
     {
@@ -177,6 +191,9 @@ public:
     void goToNode(CGameNode* node) override { m_flow->goToNode(node); }
     int deleteLine(CGameNode* node) override { return m_flow->deleteLine(node); }
     void gameChanged() override;
+
+    // ---- IBookHost ----
+    void bookChosen() override { static_cast<IGameFlowHost&>(*this).clearHashTables(); }
 
     // ---- ILevelsHost ----
     void levelChanged(bool changed) override;
@@ -225,6 +242,7 @@ private:
     CModalDialogs m_dialogs;
     CMainFrame m_frame;
     CMainFrame::StartOptions m_options;
+    // Written by the engine's callbacks, read by the status area; outlives both.
     CSearchInfo m_searchInfo;
 
     // The features, in start-up order; destroyed in reverse.
@@ -238,6 +256,8 @@ private:
     std::unique_ptr<COptionsDialog> m_optionsDialog;
     std::unique_ptr<CPositionEditor> m_editor;
     std::unique_ptr<CDatabaseLink> m_databases;
+    std::unique_ptr<CStatusDisplay> m_status;
+    std::unique_ptr<CBookLink> m_books;
     // After the engine library: its thread ends before the library goes.
     std::unique_ptr<CPlay> m_play;
 };

@@ -98,6 +98,31 @@ std::string CProgramScriptTarget::status()
       << int(a.general.flipBoard) << ", analysis " << int(a.analysisMode.load()) << ", replay "
       << int(m_program.replayRunning()) << ", training " << int(a.trainingRunning.load()) << ", engine \""
       << a.engineName << "\"";
+    if (!m_program.hasWindow())
+        return o.str();
+    // The status area's texts as drawn: a wrapped line joined by " | ", the
+    // PV's padding left out.
+    const auto shown = [](std::string text) {
+        for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
+            text.replace(at, 1, " | ");
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    };
+    CStatusDisplay& display = m_program.status();
+    const StatusLines lines = display.lines();
+    o << "\nclock " << display.clockText();
+    if (statusKind(a.layoutIndex) == StatusKind::Landscape) {
+        o << "\nwhite " << lines.whiteName << "\nblack " << lines.blackName << "\nmoves";
+        const char* separator = " ";
+        for (const MoveListRow& row : lines.moves) {
+            o << separator << shown(row.number + " " + row.white + " " + row.black);
+            separator = " | ";
+        }
+        if (!lines.moveListText.empty())
+            o << "\nsearching " << shown(lines.moveListText);
+    }
+    o << "\nline1 " << shown(lines.line1) << "\nline2 " << shown(lines.line2);
+    o << "\nbook " << m_program.bookShortName();
     return o.str();
 }
 

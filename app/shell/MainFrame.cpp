@@ -122,12 +122,6 @@ void CMainFrame::onSecondStart(const std::string& message)
         openDocument(message.substr(6));
 }
 
-std::string CMainFrame::bookShortName()
-{
-    const std::string book = bookFilename(m_app.settings());
-    return book.empty() ? std::string("none") : std::filesystem::path(book).filename().string();
-}
-
 void CMainFrame::updateToggleButton()
 {
     if (!m_window)
@@ -275,7 +269,7 @@ std::vector<std::string> CMainFrame::aboutLines()
     char hash[64];
     std::snprintf(hash, sizeof hash, "Hashsize %d KB", static_cast<int>(m_app.general.hashTableSize));
     return {"Quillmarsh 0.1, chess for pen and desktop", hash, "Chessengine " + m_app.engineName,
-        "Openingbook " + bookShortName()};
+        "Openingbook " + m_host.bookShortName()};
 }
 
 void CMainFrame::showAbout()

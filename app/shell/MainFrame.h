@@ -96,8 +96,6 @@ private:
     void step(const std::string& name) { m_trace.push_back(name); }
     // A book becomes the book setting, a PGN file is opened; others are ignored.
     void openDocument(const std::string& document);
-    // The GUI book's file name for the about box; "none" without a book.
-    std::string bookShortName();
     void updateToggleButton();
     // Waits for the engine thread, closes the DGT board and the window.
     void finishClosing();

@@ -73,6 +73,7 @@ struct MoveListRow {
     std::string white, black; // SAN and glyph; "..." for a White move before the rows
     const CGameNode* whiteNode = nullptr;
     const CGameNode* blackNode = nullptr;
+    bool operator==(const MoveListRow&) const = default;
 };
 inline constexpr int MoveListRows = 6;
 // At most six rows ending with the current node; the empty top rows are left out.
@@ -86,6 +87,7 @@ struct StatusLines {
     std::string whiteName, blackName;
     std::vector<MoveListRow> moves;
     std::string moveListText; // a searching text drawn over the first move-list row
+    bool operator==(const StatusLines&) const = default;
 };
 StatusLines statusLines(const StatusInput& in);
 

@@ -57,6 +57,7 @@ public:
     void waitForEngineThread() override { calls.push_back("waitForEngineThread"); }
     void closeDgt() override { calls.push_back("closeDgt"); }
     void deleteDatabases() override { calls.push_back("deleteDatabases"); }
+    std::string bookShortName() const override { return "qmbook"; }
 };
 
 class MainFrame : public ShellTest {
@@ -385,7 +386,6 @@ TEST_F(MainFrame, AboutBoxShowsItsLinesWithTheModalFlagSet)
     makeFrame({320, 240});
     app->engineName = "QuillEngine 1.0";
     app->general.hashTableSize = 1024;
-    app->settings().setString(SettingName::BookFilename, (home / "books" / "qmbook.obk").string());
     ASSERT_TRUE(start());
     bool modalSeen = false;
     dialogs.setOnShow([&] { modalSeen = app->modalDialogOpen(); });
@@ -395,7 +395,7 @@ TEST_F(MainFrame, AboutBoxShowsItsLinesWithTheModalFlagSet)
     EXPECT_EQ(dialogs.shown()[0].kind, "aboutbox240");
     EXPECT_EQ(dialogs.shown()[0].text,
         "Quillmarsh 0.1, chess for pen and desktop\nHashsize 1024 KB\nChessengine QuillEngine 1.0\n"
-        "Openingbook qmbook.obk");
+        "Openingbook qmbook");
     EXPECT_TRUE(modalSeen);
     EXPECT_FALSE(app->modalDialogOpen());
 }

@@ -226,7 +226,8 @@ TEST(OpeningBookChoice, RandomInRangeAndShortNames)
         const char* name;
     };
     for (const Case& c : {Case{"\\My documents\\main.obk", "main"}, Case{"main.obk", "none"}, Case{"", "none"},
-             Case{"/home/user/books/qmbook.obk", "qmbook"}, Case{"/home/user/nodot", "none"}}) {
+             Case{"/home/user/books/qmbook.obk", "qmbook"}, Case{"/home/user/nodot", "none"},
+             Case{"/home/j.smith/Documents/qmbook.obk", "qmbook"}, Case{"/home/.books/nodot", "none"}}) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(bookShortName(c.path), c.name);
     }

@@ -1,10 +1,12 @@
 // Every dialog fits the handheld screen it opens on: the options sheet (the
 // compact pages on the square screen), "Levels...", "Add line" with long
-// lines, and a message box, each measured while it is open on Qt's
+// lines, the position editor's board page, and a message box, each measured while it is open on Qt's
 // offscreen platform, on the narrow, the wide and the square screen.
+#include "app/editor/PositionEditor.h"
 #include "app/flow/LineDialogForms.h"
 #include "app/levels/LevelsDialog.h"
 #include "app/options/OptionsDialog.h"
+#include "platform/headless/HeadlessWindow.h"
 #include "platform/qt/QtDialogs.h"
 #include "tests/common/QtApplication.h"
 
@@ -73,6 +75,20 @@ TEST(DialogFit, NoDialogIsLargerThanTheScreen)
         fits("add line", [&] {
             CLineDialogForms lines(dialogs);
             lines.newLine({"1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7", "1. d4 d5 2. c4"}, "Nf3", 0);
+        });
+        fits("setup board", [&] {
+            CManualClock clock;
+            const Size size{screen.width(), screen.height()};
+            CHeadlessWindow window(size, 26, clock);
+            CGeneralSettings settings;
+            IBoardClient client;
+            CBoardView view(window, settings, client);
+            view.selectLayout(0, 1);
+            CPosition position;
+            position.setStartPosition();
+            const Size area = boardPageClient(view, window.clientSize());
+            CEditorBoardPage page(view, position, position.writeFen(), area);
+            dialogs.canvasDialog({"121", "Setup board", "SetupBoard", {0, 0}, area}, page);
         });
         fits("message", [&] {
             dialogs.messageBox("Our of memory. Couldn\u00b4t load '/a/rather/long/path/of/an/engine/Stockfish.qme'.",

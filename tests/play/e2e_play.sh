@@ -25,7 +25,8 @@ xy() {
 }
 tap2() { printf 'tap %s\ntap %s\n' "$(xy "$1")" "$(xy "$2")"; }   # the piece, then its target
 # The Fixed page's entry (Novice 1 ply, Beginner 2, Advanced 3 plies).
-fixed() { printf 'choose 114 Fixed\nchoose 1140 %s\nanswer OK\ncommand 40013\n' "$1"; }
+# The books are off: the engine itself answers (the shipped book is installed at the first start).
+fixed() { printf 'set IDC_CBGUIBOOK 0\nset IDC_CBBOOKMODE 0\nchoose 114 Fixed\nchoose 1140 %s\nanswer OK\ncommand 40013\n' "$1"; }
 
 run_script() {   # name: runs $work/name.txt, output to $work/name.out
     "$program" --screen 240x320 --script "$work/$1.txt" > "$work/$1.out" 2> "$work/$1.err" \
