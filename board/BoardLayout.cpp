@@ -43,6 +43,14 @@ int selectLayoutIndex(int start, int mode, int screenWidth, int screenHeight)
     return start;
 }
 
+int toggledLayoutIndex(int current, int screenWidth, int screenHeight)
+{
+    const int next = selectLayoutIndex((current + 1) % LayoutCount, 0, screenWidth, screenHeight);
+    const BoardLayout& l = LayoutTable[std::size_t(next)];
+    const bool fits = l.mode == 0 && l.screenWidth == screenWidth && l.screenHeight == screenHeight;
+    return fits ? next : current;
+}
+
 const std::array<const char*, PieceSetCount> PieceSetNames
     = {"Cases", "Leipzig", "Mark", "Spanish", "Toonish", "Blocks"};
 

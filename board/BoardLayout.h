@@ -46,6 +46,10 @@ inline constexpr std::array<int, 5> PieceSizes = {20, 24, 30, 48, 60};
 // `start` (wrapping from 13 to 0) whose screen size and mode match; `start`
 // itself when none does. A start outside 0..13 counts as 0.
 int selectLayoutIndex(int start, int mode, int screenWidth, int screenHeight);
+// The row "Toggle layout" selects after `current`: the next playing row of
+// the screen, wrapping from 13 to 0. On a screen without a playing row
+// `current` stays; the position editor's rows are never chosen.
+int toggledLayoutIndex(int current, int screenWidth, int screenHeight);
 
 // Piece sets: names and the five strip resources (20, 24, 30, 48, 60 pixels).
 inline constexpr int PieceSetCount = 6;

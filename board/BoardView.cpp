@@ -571,7 +571,9 @@ void CBoardView::toggleLayout()
         return;
     }
     m_window.destroyToolButtons();
-    selectLayout((m_layoutIndex + 1) % LayoutCount, 0);
+    const Size screen = m_window.screenSize();
+    m_layoutIndex = toggledLayoutIndex(m_layoutIndex, screen.width, screen.height);
+    m_layout = LayoutTable[std::size_t(m_layoutIndex)];
     createToolbarButtons();
     m_window.invalidateAll(true);
 }

@@ -205,8 +205,9 @@ public:
     void onPenDown(int x, int y);
     void onPenMove(int x, int y);
     void onPenUp(int x, int y);
-    // Tap-and-hold: the context menu outside the board and above the status area's bottom.
-    void onHold(int x, int y);
+    // Tap-and-hold: the context menu outside the board and above the status
+    // area's bottom; true when it opened. A hold on the board is no gesture.
+    bool onHold(int x, int y);
     Point contextMenuPoint() const { return m_contextPoint; }
 
 private:

@@ -59,14 +59,15 @@ int pen(int v)
 
 } // namespace
 
-void CBoardView::onHold(int x, int y)
+bool CBoardView::onHold(int x, int y)
 {
     x = pen(x);
     y = pen(y);
     if (squareFromPoint(x, y) != NoPick || y >= m_client.statusBottom())
-        return;
+        return false;
     m_contextPoint = {x, y};
     m_client.openContextMenu(m_contextPoint);
+    return true;
 }
 
 void CBoardView::onPenDown(int x, int y)

@@ -73,7 +73,9 @@ public:
     virtual void onPointerMove(Point p) = 0;
     virtual void onPointerUp(Point p) = 0;
     // Press-and-hold of the pen (or the right button) at a client point.
-    virtual void onHold(Point p) = 0;
+    // True when the hold was a gesture (it opened a menu): the press ends
+    // there, and its moves and release are not delivered (CPenPress).
+    virtual bool onHold(Point p) = 0;
     virtual void onCommand(int id) = 0;
     // True when the key was taken (an accelerator).
     virtual bool onKey(Key key) = 0;

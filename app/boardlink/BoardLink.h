@@ -31,7 +31,7 @@ public:
     void pointerDown(Point p) { m_view->onPenDown(p.x, p.y); }
     void pointerMove(Point p) { m_view->onPenMove(p.x, p.y); }
     void pointerUp(Point p) { m_view->onPenUp(p.x, p.y); }
-    void hold(Point p) { m_view->onHold(p.x, p.y); }
+    bool hold(Point p) { return m_view->onHold(p.x, p.y); }
     void createToolbarButtons();
     void drawToolButton(int id, CCanvas& canvas, bool pressed) { m_view->drawToolbarButton(id, canvas, pressed); }
     void animationStep() { m_view->animationTick(); }

@@ -117,7 +117,7 @@ public:
     void pointerUp(Point p) override { m_board->pointerUp(p); }
     // The view decides between move input and the context menu.
     bool isOnBoard(Point) override { return true; }
-    void holdOnBoard(Point p) override { m_board->hold(p); }
+    bool holdOnBoard(Point p) override { return m_board->hold(p); }
     void createToolbarButtons() override { m_board->createToolbarButtons(); }
     void drawToolButton(int id, CCanvas& c, bool pressed) override { m_board->drawToolButton(id, c, pressed); }
     void animationStep() override { m_board->animationStep(); }

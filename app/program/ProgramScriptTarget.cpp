@@ -44,25 +44,46 @@ private:
 void CProgramScriptTarget::tap(Point p)
 {
     beforeInput();
-    m_frame.onPointerDown(p);
-    m_frame.onPointerUp(p);
+    pen(PenStep::Down, p);
+    pen(PenStep::Up, p);
     settle();
 }
 
 void CProgramScriptTarget::drag(Point from, Point to)
 {
     beforeInput();
-    m_frame.onPointerDown(from);
+    pen(PenStep::Down, from);
+    // Intermediate points, as a real pen sends them.
     for (int i = 1; i <= 4; ++i)
-        m_frame.onPointerMove({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
-    m_frame.onPointerUp(to);
+        pen(PenStep::Move, {from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
+    pen(PenStep::Up, to);
     settle();
 }
 
 void CProgramScriptTarget::hold(Point p)
 {
     beforeInput();
-    m_frame.onHold(p);
+    pen(PenStep::RightButton, p);
+    settle();
+}
+
+void CProgramScriptTarget::press(Point p)
+{
+    beforeInput();
+    pen(PenStep::Down, p);
+    settle();
+}
+
+// Moves and the release belong to the press before them: what it opened stays.
+void CProgramScriptTarget::move(Point p)
+{
+    pen(PenStep::Move, p);
+    settle();
+}
+
+void CProgramScriptTarget::release(Point p)
+{
+    pen(PenStep::Up, p);
     settle();
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // The part of the scripted driver that is the same on every platform: pen
-// input, keys and commands go to the main frame as the window would send
-// them; printing reads the program and its features, settings the
-// application state. A feature's own script lines are answered here.
+// input goes to the platform's window as the desktop would send it (so the
+// window's own pen handling runs), keys and commands to the main frame as
+// the window would send them; printing reads the program and its features,
+// settings the application state. A feature's own script lines are
+// answered here.
 
 #include "app/program/Program.h"
 #include "app/shell/Script.h"
+#include "platform/PenPress.h"
 
 namespace qm {
 
@@ -20,6 +23,9 @@ public:
     void tap(Point p) override;
     void drag(Point from, Point to) override;
     void hold(Point p) override;
+    void press(Point p) override;
+    void move(Point p) override;
+    void release(Point p) override;
     void key(Key k) override;
     void command(int id) override;
     std::string fen() override;
@@ -40,6 +46,8 @@ protected:
     virtual void beforeInput() { }
     // Lets the window process what the input caused (painting, timers due now).
     virtual void settle() = 0;
+    // One step of the pen, sent to the window at a client point.
+    virtual void pen(PenStep step, Point p) = 0;
     // Nothing animates, replays or searches (what wait-idle waits for).
     bool idle() const;
     // The engine has played its move or has nothing to do (see wait-engine).

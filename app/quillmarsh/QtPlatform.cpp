@@ -1,6 +1,7 @@
 #include "app/quillmarsh/QtPlatform.h"
 
 #include "app/settings/GeneralSettings.h"
+#include "app/shell/ScreenLayouts.h"
 #include "app/shell/ShellTables.h"
 #include "platform/PosixSerialPort.h"
 
@@ -34,14 +35,22 @@ CQtPlatform::CQtPlatform(Size screen, int scale, bool driven, std::filesystem::p
     m_dialogs.setUnattended(driven);
     m_files.setUnattended(driven);
     m_dialogs.setScreen(scale);
-    const int iconSize = barIconSizeFor(screen.width);
-    m_barIcons = CBitmap::load(m_folder / "bitmaps" / (iconSize == 32 ? "menubar32.png" : "menubar16.png"));
+    // Both strips: a window the desktop enlarges may show a screen of the other size.
+    m_barIcons16 = CBitmap::load(m_folder / "bitmaps" / "menubar16.png");
+    m_barIcons32 = CBitmap::load(m_folder / "bitmaps" / "menubar32.png");
 }
 
 IWindowHost* CQtPlatform::createWindow(IWindowHandler& handler)
 {
-    m_window = std::make_unique<CQtMainWindow>(m_screen, m_scale, menuBarHeightFor(m_screen.width), menuBarMenus(),
-        menuBarButtons(), m_barIcons ? &*m_barIcons : nullptr, barIconSizeFor(m_screen.width));
+    const auto barLook = [this](Size screen) {
+        const int iconSize = barIconSizeFor(screen.width);
+        const std::optional<CBitmap>& icons = iconSize == 32 ? m_barIcons32 : m_barIcons16;
+        return MenuBarLook{menuBarHeightFor(screen.width), icons ? &*icons : nullptr, iconSize};
+    };
+    m_window = std::make_unique<CQtMainWindow>(m_screen, m_scale, menuBarMenus(), menuBarButtons(), barLook);
+    m_window->setScreens(supportedScreens());
+    QObject::connect(m_window.get(), &CQtMainWindow::screenShown, qApp,
+        [this] { m_dialogs.setScreen(m_window->scale(), m_window->screenOrigin()); });
     m_window->setHandler(&handler);
     QObject::connect(m_window.get(), &CQtMainWindow::closed, qApp, [this] {
         m_closed = true;
@@ -73,13 +82,33 @@ void CQtScriptTarget::waitIdle()
     m_platform.window()->paintPending();
 }
 
-bool CQtScriptTarget::screenshot(const std::string& file, std::string& error)
+namespace {
+
+bool savePng(const QImage& image, const std::string& file, std::string& error)
 {
-    if (!m_platform.window()->grabScreen().save(QString::fromStdString(file), "PNG")) {
+    if (!image.save(QString::fromStdString(file), "PNG")) {
         error = "cannot write " + file;
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool CQtScriptTarget::screenshot(const std::string& file, std::string& error)
+{
+    return savePng(m_platform.window()->grabScreen(), file, error);
+}
+
+void CQtScriptTarget::resizeWindow(Size size)
+{
+    m_platform.window()->resize(size.width, size.height);
+    settle();
+}
+
+bool CQtScriptTarget::windowScreenshot(const std::string& file, std::string& error)
+{
+    return savePng(m_platform.window()->grabWindow(), file, error);
 }
 
 } // namespace qm

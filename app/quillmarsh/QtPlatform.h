@@ -72,7 +72,7 @@ private:
     CAlsaSoundSink m_sound;
     CSystemLoader m_loader;
     CQtUiQueue m_uiQueue;
-    std::optional<CBitmap> m_barIcons;
+    std::optional<CBitmap> m_barIcons16, m_barIcons32;
     std::unique_ptr<CQtMainWindow> m_window;
     bool m_closed = false;
 };
@@ -90,11 +90,14 @@ public:
     void waitMs(int ms) override { spin(ms); }
     void waitIdle() override;
     bool screenshot(const std::string& file, std::string& error) override;
+    void resizeWindow(Size size) override;
+    bool windowScreenshot(const std::string& file, std::string& error) override;
     bool finished() override { return m_platform.closed(); }
 
 protected:
     void beforeInput() override { m_platform.window()->closePopup(); }
     void settle() override { spin(0); }
+    void pen(PenStep step, Point p) override { m_platform.window()->sendPen(step, p); }
 
 private:
     CQtPlatform& m_platform;

@@ -16,12 +16,15 @@ std::string usageText()
            "  --screenshot FILE  start, paint, write the screen as PNG to FILE and exit\n"
            "script lines:\n"
            "  tap X Y | drag X1 Y1 X2 Y2 | hold X Y   pen input at client pixels\n"
+           "  press X Y | move X Y | release X Y      the pen step by step (wait between: a hold)\n"
            "  key Left|Right|Up|Down|Enter|Ctrl+N|Ctrl+S|Ctrl+Q   command ID\n"
            "  answer OK|Cancel|Yes|No|ID|Queen|Rook|Bishop|Knight|at X Y\n"
            "                     closes the next box or dialog: a button, a control id, a\n"
            "                     promotion piece, or a pen-up at a point of the promotion dialog\n"
            "  choose ID TEXT     the dialog the next answer closes gets TEXT chosen in list ID\n"
            "  wait MS | wait-idle | screenshot FILE | expect-fen FEN | set NAME VALUE | quit\n"
+           "  resize W H         the desktop gives the window W x H pixels\n"
+           "  screenshot-window FILE   the whole window as the desktop shows it\n"
            "  print fen|pgn|status|title|popup|sounds|level\n";
 }
 

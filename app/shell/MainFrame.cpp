@@ -136,14 +136,14 @@ void CMainFrame::onPaint(CCanvas& canvas, const Rect& dirty)
     m_host.paint(canvas, dirty);
 }
 
-void CMainFrame::onHold(Point p)
+bool CMainFrame::onHold(Point p)
 {
-    if (m_host.isOnBoard(p)) {
-        m_host.holdOnBoard(p);
-        return;
-    }
-    if (m_window)
-        m_window->showPopupMenu(popupMenuShown(m_host.replayRunning()), p);
+    if (m_host.isOnBoard(p))
+        return m_host.holdOnBoard(p);
+    if (!m_window)
+        return false;
+    m_window->showPopupMenu(popupMenuShown(m_host.replayRunning()), p);
+    return true;
 }
 
 void CMainFrame::onCommand(int id)

@@ -74,7 +74,7 @@ public:
     void onPointerDown(Point p) override { m_host.pointerDown(p); }
     void onPointerMove(Point p) override { m_host.pointerMove(p); }
     void onPointerUp(Point p) override { m_host.pointerUp(p); }
-    void onHold(Point p) override;
+    bool onHold(Point p) override;
     void onCommand(int id) override;
     bool onKey(Key key) override;
     void onSize(Size client) override;

@@ -28,6 +28,9 @@ constexpr Verb Verbs[] = {
     {"tap", 2, 2, 2},
     {"drag", 4, 4, 4},
     {"hold", 2, 2, 2},
+    {"press", 2, 2, 2},
+    {"move", 2, 2, 2},
+    {"release", 2, 2, 2},
     {"key", 0, 1, 1},
     {"command", 1, 1, 1},
     {"answer", -1, 1, 3},
@@ -35,6 +38,8 @@ constexpr Verb Verbs[] = {
     {"wait-idle", 0, 0, 0},
     {"wait-engine", 1, 0, 1},
     {"screenshot", 0, 1, 1},
+    {"resize", 2, 2, 2},
+    {"screenshot-window", 0, 1, 1},
     {"print", 0, 1, 1},
     {"expect-fen", -1, 1, 99},
     {"set", -1, 2, 99},
@@ -148,6 +153,12 @@ int runScript(const std::vector<CScriptLine>& lines, IScriptTarget& target, std:
             target.drag({n[0], n[1]}, {n[2], n[3]});
         } else if (l.verb == "hold") {
             target.hold({n[0], n[1]});
+        } else if (l.verb == "press") {
+            target.press({n[0], n[1]});
+        } else if (l.verb == "move") {
+            target.move({n[0], n[1]});
+        } else if (l.verb == "release") {
+            target.release({n[0], n[1]});
         } else if (l.verb == "key") {
             target.key(*keyFromName(l.args[0]));
         } else if (l.verb == "command") {
@@ -171,12 +182,16 @@ int runScript(const std::vector<CScriptLine>& lines, IScriptTarget& target, std:
                 err << "line " << l.number << ": the engine was still busy after " << ms << " ms\n";
                 return 2;
             }
-        } else if (l.verb == "screenshot") {
+        } else if (l.verb == "screenshot" || l.verb == "screenshot-window") {
             std::string why;
-            if (!target.screenshot(l.args[0], why)) {
+            const bool written
+                = l.verb == "screenshot" ? target.screenshot(l.args[0], why) : target.windowScreenshot(l.args[0], why);
+            if (!written) {
                 err << "line " << l.number << ": " << why << "\n";
                 return 2;
             }
+        } else if (l.verb == "resize") {
+            target.resizeWindow({n[0], n[1]});
         } else if (l.verb == "print") {
             const std::string& what = l.args[0];
             out << (what == "fen"        ? target.fen()

@@ -2,7 +2,11 @@
 // The scripted driver: lines that feed the running program as a user would,
 // for end-to-end tests and checks.
 //
-//   tap X Y | drag X1 Y1 X2 Y2 | hold X Y     pen input at client pixels
+//   tap X Y | drag X1 Y1 X2 Y2 | hold X Y     pen input at client pixels, taking no time
+//                                             (hold: the right button, a hold at once)
+//   press X Y | move X Y | release X Y        the pen's steps one at a time, so that time
+//                                             passes between them (wait): a press held
+//                                             500 ms is a hold, a menu beside the board
 //   key NAME                                  Left Right Up Down Enter Ctrl+N Ctrl+S Ctrl+Q
 //   command ID                                a command id, as a menu would send it
 //   answer TEXT                               the next box or dialog closes with OK, Cancel, Yes, No,
@@ -24,6 +28,9 @@
 //                                             analysis has a line) and the board is still; fails the
 //                                             script (status 2) after MS ms, 60000 when not given
 //   screenshot FILE                           PNG of the whole handheld screen
+//   resize W H                                the desktop gives the window W x H pixels
+//                                             (maximised, or dragged larger or smaller)
+//   screenshot-window FILE                    PNG of the whole window as the desktop shows it
 //   file PATH                                 the next file dialog ("Select database", "New
 //                                             database") returns PATH; "file" alone cancels it
 //   print fen|pgn|status|title|popup|sounds|level|database|engine
@@ -55,7 +62,7 @@ struct CScriptLine {
     int number = 0;
     std::string verb;
     std::vector<std::string> args;
-    std::vector<int> numbers; // the numeric arguments of tap, drag, hold, command, wait
+    std::vector<int> numbers; // the numeric arguments of tap, drag, hold, press, move, release, command, wait
     std::string rest; // everything after the verb (expect-fen, set)
 };
 
@@ -72,6 +79,9 @@ public:
     virtual void tap(Point p) = 0;
     virtual void drag(Point from, Point to) = 0;
     virtual void hold(Point p) = 0;
+    virtual void press(Point p) = 0;
+    virtual void move(Point p) = 0;
+    virtual void release(Point p) = 0;
     virtual void key(Key k) = 0;
     virtual void command(int id) = 0;
     virtual void answer(const DialogAnswer& a) = 0;
@@ -82,6 +92,8 @@ public:
     // False when the engine was still busy after ms.
     virtual bool waitEngine(int ms) = 0;
     virtual bool screenshot(const std::string& file, std::string& error) = 0;
+    virtual void resizeWindow(Size size) = 0;
+    virtual bool windowScreenshot(const std::string& file, std::string& error) = 0;
     virtual std::string fen() = 0;
     virtual std::string pgn() = 0;
     virtual std::string status() = 0;

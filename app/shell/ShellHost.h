@@ -46,9 +46,11 @@ public:
     virtual void pointerMove(Point) { }
     virtual void pointerUp(Point) { }
     // Whether a hold at the client point goes to holdOnBoard (move input);
-    // elsewhere it opens the popup menu.
+    // elsewhere it opens the popup menu. holdOnBoard answers whether the
+    // hold was a gesture after all (it opened a menu); a hold on the squares
+    // is none, so the press goes on as a slow tap or drag.
     virtual bool isOnBoard(Point) { return false; }
-    virtual void holdOnBoard(Point) { }
+    virtual bool holdOnBoard(Point) { return false; }
     // The tool buttons of the current layout row (after start-up and every
     // size change) and the drawing of one of them.
     virtual void createToolbarButtons() { }

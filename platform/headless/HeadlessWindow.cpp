@@ -39,6 +39,31 @@ void CHeadlessWindow::hold(Point p)
     paint();
 }
 
+void CHeadlessWindow::press(Point p)
+{
+    if (!m_handler)
+        return;
+    m_press.down(*m_handler, p);
+    m_holdDue = m_clock.tickMs() + CPenPress::HoldMs;
+    paint();
+}
+
+void CHeadlessWindow::move(Point p)
+{
+    if (!m_handler)
+        return;
+    m_press.move(*m_handler, p);
+    paint();
+}
+
+void CHeadlessWindow::release(Point p)
+{
+    if (!m_handler)
+        return;
+    m_press.up(*m_handler, p);
+    paint();
+}
+
 bool CHeadlessWindow::key(Key k)
 {
     const bool taken = m_handler && m_handler->onKey(k);
@@ -90,13 +115,20 @@ void CHeadlessWindow::advance(int ms)
                 due = t.due;
                 id = tid;
             }
+        const bool hold = m_handler && m_press.holdPending() && m_holdDue <= end && m_holdDue <= due;
+        if (hold)
+            due = m_holdDue;
         if (due > end)
             break;
         m_clock.advance(static_cast<int>(due - m_clock.tickMs()));
-        Timer& t = m_timers[id];
-        t.due = due + static_cast<std::uint64_t>(std::max(1, t.period));
-        if (m_handler)
-            m_handler->onTimer(id);
+        if (hold) {
+            m_press.holdTimeReached(*m_handler);
+        } else {
+            Timer& t = m_timers[id];
+            t.due = due + static_cast<std::uint64_t>(std::max(1, t.period));
+            if (m_handler)
+                m_handler->onTimer(id);
+        }
         paint();
         if (m_closed)
             return;

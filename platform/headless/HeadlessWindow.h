@@ -3,6 +3,7 @@
 // clock, and a record of everything the program set on the window.
 
 #include "platform/Clock.h"
+#include "platform/PenPress.h"
 #include "platform/Window.h"
 
 #include <map>
@@ -17,10 +18,17 @@ public:
 
     void setHandler(IWindowHandler* handler) { m_handler = handler; }
 
-    // What a test does to the window.
+    // What a test does to the window. tap and drag take no time; hold is
+    // the right button (a hold at once).
     void tap(Point p);
     void drag(Point from, Point to);
     void hold(Point p);
+    // The pen's steps one at a time, with time passing between them
+    // (advance): a press held HoldMs within HoldSlop is offered as a hold,
+    // as the Qt window does (CPenPress).
+    void press(Point p);
+    void move(Point p);
+    void release(Point p);
     bool key(Key k);
     void command(int id);
     // Resizes the handheld screen (turning the device) and sends onSize.
@@ -28,7 +36,8 @@ public:
     // Paints the invalid region, if any. Returns whether something was painted.
     bool paint();
     // Moves the clock by ms, firing every timer that falls due, in time order
-    // (equal times: lower id first), painting after each timer.
+    // (equal times: lower id first), painting after each timer; the pen's
+    // hold falls due like a timer.
     void advance(int ms);
 
     CMemoryCanvas& canvas() { return m_canvas; }
@@ -100,6 +109,8 @@ private:
     int m_bar;
     CManualClock& m_clock;
     IWindowHandler* m_handler = nullptr;
+    CPenPress m_press;
+    std::uint64_t m_holdDue = 0; // while m_press.holdPending()
     CMemoryCanvas m_canvas;
     Rect m_invalid;
     bool m_erase = false;

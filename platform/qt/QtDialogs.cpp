@@ -983,8 +983,8 @@ bool CQtDialogs::canvasDialog(const CanvasDialog& info, ICanvasDialogContent& co
         auto* help = new QShortcut(QKeySequence::HelpContents, &dialog);
         QObject::connect(help, &QShortcut::activated, &dialog, [this, anchor = info.helpAnchor] { show(anchor); });
     }
-    // Placed on the handheld screen, whose top-left corner is the main window's.
-    const QPoint origin = m_parent ? m_parent->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
+    // Placed on the handheld screen, whose top-left corner is m_origin in the main window.
+    const QPoint origin = m_parent ? m_parent->mapToGlobal(QPoint(m_origin.x, m_origin.y)) : QPoint(0, 0);
     dialog.move(origin + QPoint(info.position.x * m_scale, info.position.y * m_scale));
     // Queued answers are given one after another until one ends the dialog.
     std::function<void()> next = [&] {

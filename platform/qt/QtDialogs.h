@@ -26,9 +26,13 @@ public:
 
     void pushAnswer(Answer a) { m_answers.push_back(DialogAnswer::of(a)); }
     void pushAnswer(DialogAnswer a) { m_answers.push_back(std::move(a)); }
-    // The handheld screen's whole-factor scale and its top-left corner
-    // (the main window's), where dialogs placed on the screen go.
-    void setScreen(int scale) { m_scale = std::max(1, scale); }
+    // The handheld screen's whole-factor scale and its top-left corner in
+    // the main window, where dialogs placed on the screen go.
+    void setScreen(int scale, Point origin = {})
+    {
+        m_scale = std::max(1, scale);
+        m_origin = origin;
+    }
     // For runs nobody watches: a box with no queued answer is closed at once
     // as Escape would close it, and its text goes to standard error.
     void setUnattended(bool unattended) { m_unattended = unattended; }
@@ -51,6 +55,7 @@ private:
 
     std::deque<DialogAnswer> m_answers;
     int m_scale = 1;
+    Point m_origin;
     bool m_unattended = false;
     QPointer<QDialog> m_help;
     QTextBrowser* m_browser = nullptr;

@@ -33,14 +33,11 @@ QIcon iconFromStrip(const CBitmap& strip, int index, int size, int scale)
         QPixmap::fromImage(cell.scaled(size * scale, size * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
 }
 
-// Press-and-hold: the pen stays within this many screen pixels for this long.
-constexpr int HoldMs = 500;
-constexpr int HoldSlop = 4;
-
 } // namespace
 
 // The client area: shows the canvas scaled and turns mouse input into
-// client pixels.
+// client pixels; the left button is the pen (CPenPress decides about holds),
+// the right button is a hold at once.
 class CClientView final : public QWidget {
 public:
     explicit CClientView(CQtMainWindow* owner)
@@ -49,12 +46,10 @@ public:
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         m_hold.setSingleShot(true);
-        m_hold.setInterval(HoldMs);
+        m_hold.setInterval(CPenPress::HoldMs);
         connect(&m_hold, &QTimer::timeout, this, [this] {
-            if (!m_down || !m_owner->m_handler)
-                return;
-            m_held = true;
-            m_owner->m_handler->onHold(m_downPoint);
+            if (IWindowHandler* h = m_owner->m_handler)
+                m_press.holdTimeReached(*h);
         });
     }
 
@@ -72,38 +67,29 @@ protected:
         IWindowHandler* h = m_owner->m_handler;
         if (!h)
             return;
-        const Point pt = toClient(e);
         if (e->button() == Qt::RightButton) {
-            h->onHold(pt);
+            h->onHold(toClient(e));
             return;
         }
         if (e->button() != Qt::LeftButton)
             return;
-        m_down = true;
-        m_held = false;
-        m_downPoint = pt;
-        m_downScreen = e->position().toPoint();
+        m_press.down(*h, toClient(e));
         m_hold.start();
-        h->onPointerDown(pt);
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {
-        if (!m_down || m_held || !m_owner->m_handler)
-            return;
-        if ((e->position().toPoint() - m_downScreen).manhattanLength() > HoldSlop * m_owner->m_scale)
+        if (IWindowHandler* h = m_owner->m_handler)
+            m_press.move(*h, toClient(e));
+        if (!m_press.holdPending())
             m_hold.stop();
-        m_owner->m_handler->onPointerMove(toClient(e));
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
-        if (e->button() != Qt::LeftButton || !m_down)
+        if (e->button() != Qt::LeftButton)
             return;
-        m_down = false;
         m_hold.stop();
-        // After a hold the gesture is over: its release is not a tap.
-        if (!m_held && m_owner->m_handler)
-            m_owner->m_handler->onPointerUp(toClient(e));
-        m_held = false;
+        if (IWindowHandler* h = m_owner->m_handler)
+            m_press.up(*h, toClient(e));
     }
 
 private:
@@ -115,10 +101,7 @@ private:
 
     CQtMainWindow* m_owner;
     QTimer m_hold;
-    bool m_down = false;
-    bool m_held = false;
-    Point m_downPoint;
-    QPoint m_downScreen;
+    CPenPress m_press;
 };
 
 // An owner-drawn child button of the client area.
@@ -151,11 +134,12 @@ private:
     int m_id;
 };
 
-CQtMainWindow::CQtMainWindow(Size screen, int scale, int menuBarHeight, const std::vector<Menu>& menus,
-    const std::vector<BarButton>& buttons, const CBitmap* barIcons, int barIconSize)
+CQtMainWindow::CQtMainWindow(Size screen, int scale, const std::vector<Menu>& menus,
+    const std::vector<BarButton>& buttons, std::function<MenuBarLook(Size screen)> barLook)
     : m_screen(screen)
     , m_scale(std::max(1, scale))
-    , m_bar(menuBarHeight)
+    , m_screens{screen}
+    , m_barLook(std::move(barLook))
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
@@ -163,6 +147,7 @@ CQtMainWindow::CQtMainWindow(Size screen, int scale, int menuBarHeight, const st
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     setAutoFillBackground(true);
+    m_bar = m_barLook ? m_barLook(m_screen).height : MenuBarLook{}.height;
     m_canvas = std::make_unique<CQtCanvas>(clientSize().width, clientSize().height);
     m_client = new CClientView(this);
     m_client->setFocusPolicy(Qt::NoFocus);
@@ -182,13 +167,10 @@ CQtMainWindow::CQtMainWindow(Size screen, int scale, int menuBarHeight, const st
     auto* row = new QHBoxLayout(m_barWidget);
     row->setContentsMargins(1, 1, 1, 1);
     row->setSpacing(0);
-    QFont barFont = font();
-    barFont.setPixelSize(std::max(8, m_bar * 11 / 26 * m_scale));
     for (const Menu& m : menus) {
         auto* b = new QToolButton(m_barWidget);
         b->setText(qs(m.title));
         b->setToolTip(qs(m.toolTip));
-        b->setFont(barFont);
         b->setPopupMode(QToolButton::InstantPopup);
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
@@ -209,6 +191,7 @@ CQtMainWindow::CQtMainWindow(Size screen, int scale, int menuBarHeight, const st
         }
         b->setMenu(menu);
         m_menus.push_back(menu);
+        m_menuButtons.push_back(b);
         row->addWidget(b);
     }
     row->addStretch(1);
@@ -218,14 +201,6 @@ CQtMainWindow::CQtMainWindow(Size screen, int scale, int menuBarHeight, const st
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
         b->setCheckable(bb.checkable);
-        if (barIcons && !barIcons->isNull()) {
-            b->setIcon(iconFromStrip(*barIcons, bb.imageIndex, barIconSize, m_scale));
-            b->setIconSize(QSize(barIconSize * m_scale, barIconSize * m_scale));
-            b->setFixedWidth((barIconSize + 4) * m_scale);
-        } else {
-            b->setText(QString::number(bb.imageIndex + 1));
-            b->setFont(barFont);
-        }
         const int id = bb.command;
         connect(b, &QToolButton::clicked, this, [this, id] {
             // The program owns the check state; a click only sends the command.
@@ -236,9 +211,11 @@ CQtMainWindow::CQtMainWindow(Size screen, int scale, int menuBarHeight, const st
                 m_handler->onCommand(id);
         });
         m_buttons[id] = b;
+        m_buttonImages[id] = bb.imageIndex;
         m_buttonStates[id] = {};
         row->addWidget(b);
     }
+    styleBar();
     setWindowTitle(QStringLiteral("Quillmarsh"));
     setMinimumSize(100, 100);
     resize(m_screen.width * m_scale, m_screen.height * m_scale);
@@ -247,39 +224,82 @@ CQtMainWindow::CQtMainWindow(Size screen, int scale, int menuBarHeight, const st
 
 CQtMainWindow::~CQtMainWindow() = default;
 
+void CQtMainWindow::styleBar()
+{
+    const MenuBarLook look = m_barLook ? m_barLook(m_screen) : MenuBarLook{};
+    m_bar = look.height;
+    QFont barFont = font();
+    barFont.setPixelSize(std::max(8, m_bar * 11 / 26 * m_scale));
+    for (QToolButton* b : m_menuButtons)
+        b->setFont(barFont);
+    const bool icons = look.icons && !look.icons->isNull();
+    for (auto& [id, b] : m_buttons) {
+        const int cell = m_buttonImages[id];
+        if (icons) {
+            b->setText({});
+            b->setIcon(iconFromStrip(*look.icons, cell, look.iconSize, m_scale));
+            b->setIconSize(QSize(look.iconSize * m_scale, look.iconSize * m_scale));
+            b->setFixedWidth((look.iconSize + 4) * m_scale);
+        } else {
+            b->setIcon({});
+            b->setText(QString::number(cell + 1));
+            b->setFont(barFont);
+        }
+    }
+}
+
 void CQtMainWindow::layoutChildren()
 {
     const Size c = clientSize();
-    m_client->setGeometry(0, 0, c.width * m_scale, c.height * m_scale);
-    m_barWidget->setGeometry(0, c.height * m_scale, m_screen.width * m_scale, m_bar * m_scale);
+    const int x = m_origin.x, y = m_origin.y;
+    m_client->setGeometry(x, y, c.width * m_scale, c.height * m_scale);
+    m_barWidget->setGeometry(x, y + c.height * m_scale, m_screen.width * m_scale, m_bar * m_scale);
     for (auto& [id, b] : m_toolButtons)
         b->setGeometry(
             b->rect.left * m_scale, b->rect.top * m_scale, b->rect.width() * m_scale, b->rect.height() * m_scale);
+}
+
+void CQtMainWindow::showScreen(Size screen, int scale, Point origin)
+{
+    const bool turned = screen != m_screen;
+    const bool rescaled = turned || scale != m_scale;
+    m_screen = screen;
+    m_scale = std::max(1, scale);
+    m_origin = origin;
+    if (rescaled)
+        styleBar(); // the bar's height goes with the screen
+    if (turned)
+        m_canvas->resize(clientSize().width, clientSize().height);
+    layoutChildren();
+    if (turned && m_handler)
+        m_handler->onSize(clientSize());
+    if (turned)
+        invalidateAll(true);
+    m_client->update();
+    emit screenShown();
 }
 
 void CQtMainWindow::setScreenSize(Size screen)
 {
     if (screen == m_screen)
         return;
-    m_screen = screen;
-    m_canvas->resize(clientSize().width, clientSize().height);
-    if (size() != QSize(screen.width * m_scale, screen.height * m_scale))
-        resize(screen.width * m_scale, screen.height * m_scale);
-    layoutChildren();
-    if (m_handler)
-        m_handler->onSize(clientSize());
-    invalidateAll(true);
+    showScreen(screen, m_scale, {});
+    resize(screen.width * m_scale, screen.height * m_scale);
 }
 
 void CQtMainWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // A size set by the desktop turns the device to the matching screen.
-    const Size logical{width() / m_scale, height() / m_scale};
-    if (logical != m_screen && logical.height > m_bar)
-        setScreenSize(logical);
-    else
-        layoutChildren();
+    // The screen's own size keeps it (one asked for on the command line may
+    // be a screen of no layout row); any other size shows the screen that
+    // fits best, never the window's size as a screen no row describes.
+    const Size window{width(), height()};
+    if (window == Size{m_screen.width * m_scale, m_screen.height * m_scale}) {
+        showScreen(m_screen, m_scale, {});
+        return;
+    }
+    const ScreenFit fit = fitScreen(window, m_screens, m_screen);
+    showScreen(fit.screen, fit.scale, fit.origin);
 }
 
 void CQtMainWindow::changeEvent(QEvent* event)
@@ -301,6 +321,12 @@ void CQtMainWindow::paintPending()
     m_canvas->setClip(dirty);
     m_handler->onPaint(*m_canvas, dirty);
     m_canvas->resetClip();
+}
+
+QImage CQtMainWindow::grabWindow()
+{
+    paintPending();
+    return grab().toImage();
 }
 
 QImage CQtMainWindow::grabScreen()
@@ -473,6 +499,31 @@ QAbstractButton* CQtMainWindow::toolButton(int id) const
 {
     auto it = m_toolButtons.find(id);
     return it == m_toolButtons.end() ? nullptr : it->second;
+}
+
+void CQtMainWindow::sendPen(PenStep step, Point p)
+{
+    const QPointF local(p.x * m_scale, p.y * m_scale);
+    const QPointF global = m_client->mapToGlobal(local);
+    const auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, local, global, button, held, Qt::NoModifier);
+        QApplication::sendEvent(m_client, &e);
+    };
+    switch (step) {
+    case PenStep::Down:
+        send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+        break;
+    case PenStep::Move:
+        send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
+        break;
+    case PenStep::Up:
+        send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+        break;
+    case PenStep::RightButton:
+        send(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton);
+        send(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton);
+        break;
+    }
 }
 
 void CQtMainWindow::createToolButton(int id, const Rect& r, std::string_view windowText)

@@ -1,8 +1,12 @@
 #pragma once
 // The real main window: the handheld screen as a Qt widget, its client area
 // drawn through a CQtCanvas and shown scaled by a whole factor, with the
-// menu bar of three menus and eight buttons along the bottom.
+// menu bar of three menus and eight buttons along the bottom. A window the
+// desktop makes larger or smaller shows the screen that fits it best
+// (ScreenFit), centred on white.
 
+#include "platform/PenPress.h"
+#include "platform/ScreenFit.h"
 #include "platform/Window.h"
 #include "platform/qt/QtCanvas.h"
 
@@ -10,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -24,22 +29,39 @@ namespace qm {
 class CClientView;
 class COwnerDrawButton;
 
+// The menu bar's look on a screen: its height, and the strip of button
+// images (eight cells of iconSize pixels; null for numbered text buttons),
+// which outlives the window.
+struct MenuBarLook {
+    int height = 26;
+    const CBitmap* icons = nullptr;
+    int iconSize = 16;
+};
+
 class CQtMainWindow final : public QWidget, public IWindowHost {
     Q_OBJECT
 public:
-    // `menus` and `buttons` build the menu bar; `barIcons` is the strip of
-    // button images (eight cells of barIconSize), or null for text labels.
-    CQtMainWindow(Size screen, int scale, int menuBarHeight, const std::vector<Menu>& menus,
-        const std::vector<BarButton>& buttons, const CBitmap* barIcons, int barIconSize);
+    // `menus` and `buttons` build the menu bar; `barLook` gives its look on
+    // each screen shown.
+    CQtMainWindow(Size screen, int scale, const std::vector<Menu>& menus, const std::vector<BarButton>& buttons,
+        std::function<MenuBarLook(Size screen)> barLook);
     ~CQtMainWindow() override;
 
     void setHandler(IWindowHandler* handler) { m_handler = handler; }
     IWindowHandler* handler() const { return m_handler; }
     int scale() const { return m_scale; }
-    // Changes the handheld screen (turning the device) through the size handler.
+    // The screen's top-left corner in the window.
+    Point screenOrigin() const { return m_origin; }
+    // The screens a window sized by the desktop may show; by default the
+    // one it was made with.
+    void setScreens(std::vector<Size> screens) { m_screens = std::move(screens); }
+    // Changes the handheld screen (turning the device) through the size
+    // handler; the window takes the screen's size.
     void setScreenSize(Size screen);
     // The whole handheld screen at its own size (client area and menu bar).
     QImage grabScreen();
+    // The whole window as the desktop shows it.
+    QImage grabWindow();
     // The client area's pixels.
     const CQtCanvas& canvas() const { return *m_canvas; }
     // Opens the menu-bar menu at index as a user would (tests and scripts).
@@ -52,6 +74,9 @@ public:
     void closePopup();
     // A tool button's widget, or null.
     QAbstractButton* toolButton(int id) const;
+    // Sends the client area the mouse event of a pen step at a client point,
+    // as the desktop would (scripts and tests).
+    void sendPen(PenStep step, Point p);
 
     // IWindowHost
     Size screenSize() const override { return m_screen; }
@@ -85,6 +110,8 @@ public:
 signals:
     // The window has closed for good (the program's own close).
     void closed();
+    // The screen, its scale or its place in the window changed.
+    void screenShown();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -95,10 +122,19 @@ protected:
 private:
     friend class CClientView;
     void layoutChildren();
+    // Shows `screen` at `scale` with its top-left corner at `origin`.
+    void showScreen(Size screen, int scale, Point origin);
+    // The menu bar's height, font and button images for the screen and scale.
+    void styleBar();
 
     Size m_screen;
     int m_scale;
-    int m_bar;
+    int m_bar = 0;
+    Point m_origin;
+    std::vector<Size> m_screens;
+    std::function<MenuBarLook(Size)> m_barLook;
+    std::vector<QToolButton*> m_menuButtons;
+    std::map<int, int> m_buttonImages; // command -> cell of the image strip
     IWindowHandler* m_handler = nullptr;
     std::unique_ptr<CQtCanvas> m_canvas;
     CClientView* m_client = nullptr;

@@ -113,6 +113,50 @@ TEST_F(BoardLink, TwoTapsMakeAMoveOnTheCurrentPosition)
     EXPECT_EQ(program->fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
 }
 
+// The pen held on the board (the window offers a hold after 500 ms) is a
+// slow drag or a slow tap: the piece follows, the release makes the move or
+// the pick. Held beside the board it opens the popup, and its release is no
+// tap (a pick made before stays).
+TEST_F(BoardLink, APenHeldOnTheBoardIsASlowDragOrTapAndBesideItAGesture)
+{
+    startForMoves(0);
+    if (!program)
+        return;
+    const CBoardView& view = program->board().view();
+    // Slow drag e2-e4: held before it moves and between the moves.
+    window->press(centreOf("e2"));
+    window->advance(700);
+    const Rgb e3Before = window->canvas().pixel(centreOf("e3").x, centreOf("e3").y);
+    window->move(centreOf("e3"));
+    EXPECT_TRUE(view.spriteActive());
+    EXPECT_NE(window->canvas().pixel(centreOf("e3").x, centreOf("e3").y), e3Before) << "the piece follows the pen";
+    window->advance(700);
+    window->move(centreOf("e4"));
+    window->release(centreOf("e4"));
+    window->advance(2000);
+    EXPECT_FALSE(view.spriteActive());
+    EXPECT_EQ(program->fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
+    // Slow tap on b8 picks the knight; a tap on c6 moves it.
+    window->press(centreOf("b8"));
+    window->advance(700);
+    window->release(centreOf("b8"));
+    EXPECT_EQ(view.pickedFrom(), makeSquare(1, 7));
+    window->tap(centreOf("c6"));
+    window->advance(2000);
+    EXPECT_EQ(program->fen(), "r1bqkbnr/pppppppp/2n5/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 1 2");
+    // Held beside the board: the popup, and the pick of d2 stays.
+    window->tap(centreOf("d2"));
+    window->press({120, 270});
+    window->advance(700);
+    window->release({120, 270});
+    ASSERT_EQ(window->popupsShown().size(), 1u);
+    EXPECT_EQ(window->popupsShown()[0].second, (Point{120, 270}));
+    EXPECT_EQ(view.pickedFrom(), makeSquare(3, 1));
+    window->tap(centreOf("d4"));
+    window->advance(2000);
+    EXPECT_EQ(program->fen(), "r1bqkbnr/pppppppp/2n5/8/3PP3/8/PPP2PPP/RNBQKBNR b KQkq - 0 2");
+}
+
 TEST_F(BoardLink, HoldBesideTheBoardOpensThePopup)
 {
     startWithBoard({240, 320});

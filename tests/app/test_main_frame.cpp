@@ -34,7 +34,11 @@ public:
     }
     void startEngineThread() override { calls.push_back("startEngineThread"); }
     bool isOnBoard(Point p) override { return onBoard(p); }
-    void holdOnBoard(Point p) override { boardHolds.push_back(p); }
+    bool holdOnBoard(Point p) override
+    {
+        boardHolds.push_back(p);
+        return false;
+    }
     void createToolbarButtons() override { calls.push_back("createToolbarButtons"); }
     void repaintStatus() override { calls.push_back("repaintStatus"); }
     void animationStep() override { calls.push_back("animationStep"); }

@@ -34,6 +34,11 @@ TEST(ScriptParse, RejectsBadLinesWithTheirNumber)
         {"wait 99999999999\n", "line 1: \"99999999999\" is not a number"},
         {"wait 700000\n", "line 1: wait is limited to 600000 ms"},
         {"quit now\n", "line 1: quit takes 0 argument(s)"},
+        {"press 10\n", "line 1: press takes 2 argument(s)"},
+        {"resize 1280\n", "line 1: resize takes 2 argument(s)"},
+        {"screenshot-window\n", "line 1: screenshot-window takes 1 argument(s)"},
+        {"move 1 2 3\n", "line 1: move takes 2 argument(s)"},
+        {"release x 2\n", "line 1: \"x\" is not a number"},
         {"fly 1 2\n", "line 1: unknown command \"fly\""},
         {"set IDC_CBSOUND\n", "line 1: set takes 2 or more argument(s)"},
         {"screenshot\n", "line 1: screenshot takes 1 argument(s)"},
@@ -58,7 +63,11 @@ public:
         log.push_back("drag " + std::to_string(a.x) + " " + std::to_string(a.y) + " " + std::to_string(b.x) + " "
             + std::to_string(b.y));
     }
-    void hold(Point p) override { log.push_back("hold " + std::to_string(p.x) + " " + std::to_string(p.y)); }
+    void hold(Point p) override { log.push_back("hold " + text(p)); }
+    void press(Point p) override { log.push_back("press " + text(p)); }
+    void move(Point p) override { log.push_back("move " + text(p)); }
+    void release(Point p) override { log.push_back("release " + text(p)); }
+    static std::string text(Point p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
     void key(Key k) override { log.push_back("key " + std::to_string(k.code) + (k.ctrl ? "+ctrl" : "")); }
     void command(int id) override { log.push_back("command " + std::to_string(id)); }
     void answer(const DialogAnswer& a) override
@@ -96,6 +105,16 @@ public:
         log.push_back("screenshot " + f);
         e = "cannot write " + f;
         return f != "bad.png";
+    }
+    void resizeWindow(Size s) override
+    {
+        log.push_back("resize " + std::to_string(s.width) + "x" + std::to_string(s.height));
+    }
+    bool windowScreenshot(const std::string& f, std::string& e) override
+    {
+        log.push_back("screenshot-window " + f);
+        e = "cannot write " + f;
+        return true;
     }
     std::string fen() override { return position; }
     std::string pgn() override { return "[Result \"*\"]\n\n*"; }
@@ -137,15 +156,19 @@ TEST(ScriptRun, FeedsEveryLineInOrder)
 {
     Recorder r;
     std::string out, err;
-    const int status = run("tap 10 20\r\ndrag 1 2 3 4\nhold 5 6\nkey Ctrl+N\nanswer Yes\ncommand 40024\nwait 30\n"
-                           "wait-idle\nwait-engine\nwait-engine 3000\nscreenshot a.png\nprint title\nprint "
-                           "level\nprint engine\nprint fen\nexpect-fen 8/8/8/8/8/8/8/K6k w - - 0 1\n"
-                           "set IDC_CBENGINE Quill Engine 2\nfile my games/a.pgn\nfile\nprint database\nquit\n",
+    const int status = run(
+        "tap 10 20\r\ndrag 1 2 3 4\nhold 5 6\npress 7 8\nwait 600\nmove 9 10\nrelease 11 12\nkey Ctrl+N\nanswer Yes\n"
+        "command 40024\nwait 30\nresize 1280 1000\nscreenshot-window w.png\n"
+        "wait-idle\nwait-engine\nwait-engine 3000\nscreenshot a.png\nprint title\nprint level\nprint engine\nprint "
+        "fen\n"
+        "expect-fen 8/8/8/8/8/8/8/K6k w - - 0 1\n"
+        "set IDC_CBENGINE Quill Engine 2\nfile my games/a.pgn\nfile\nprint database\nquit\n",
         r, out, err);
     EXPECT_EQ(status, 0) << err;
     EXPECT_EQ(r.log,
-        (std::vector<std::string>{"tap 10 20", "drag 1 2 3 4", "hold 5 6", "key 5+ctrl", "answer Yes", "command 40024",
-            "wait 30", "wait-idle", "wait-engine 60000", "wait-engine 3000", "screenshot a.png",
+        (std::vector<std::string>{"tap 10 20", "drag 1 2 3 4", "hold 5 6", "press 7 8", "wait 600", "move 9 10",
+            "release 11 12", "key 5+ctrl", "answer Yes", "command 40024", "wait 30", "resize 1280x1000",
+            "screenshot-window w.png", "wait-idle", "wait-engine 60000", "wait-engine 3000", "screenshot a.png",
             "set IDC_CBENGINE=Quill Engine 2", "file my games/a.pgn", "file ", "quit"}));
     EXPECT_EQ(
         out, "Quillmarsh\nLevel 5min\nsearching 0\n8/8/8/8/8/8/8/K6k w - - 0 1\ngames.pgn: 2 games, 2 shown, game 1\n");

@@ -50,7 +50,7 @@ public:
     void onPointerDown(Point p) override { m_view.onPenDown(p.x, p.y); }
     void onPointerMove(Point p) override { m_view.onPenMove(p.x, p.y); }
     void onPointerUp(Point p) override { m_view.onPenUp(p.x, p.y); }
-    void onHold(Point p) override { m_view.onHold(p.x, p.y); }
+    bool onHold(Point p) override { return m_view.onHold(p.x, p.y); }
     void onCommand(int id) override
     {
         if (id == cmd::FlipBoard)

@@ -250,6 +250,11 @@ TEST(BoardCommands, TurningTheScreenMovesToItsRow)
     f.window.resizeScreen({1024, 768}); // no row: the board keeps its row
     f.view.fitToScreen();
     EXPECT_EQ(f.view.layoutIndex(), 0);
+    // ... and "Toggle layout" has no other row to go to there.
+    for (int i = 0; i < 3; ++i) {
+        f.view.toggleLayout();
+        EXPECT_EQ(f.view.layoutIndex(), 0);
+    }
 }
 
 TEST(BoardCommands, FlipTurnsTheBoard)

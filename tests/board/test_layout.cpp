@@ -60,7 +60,8 @@ TEST(Layout, SelectionSearchesUpwardsAndWraps)
 
 TEST(Layout, TogglingVisitsThePlayingRowsOfTheScreen)
 {
-    // Toggling searches from the next row in mode 0.
+    // A screen without a playing row keeps its row: the toggle never steps
+    // into other screens' rows or the position editor's.
     const struct {
         int width, height;
         std::vector<int> cycle;
@@ -71,11 +72,14 @@ TEST(Layout, TogglingVisitsThePlayingRowsOfTheScreen)
         {240, 240, {5}},
         {640, 480, {10}},
         {480, 480, {12}},
+        {1280, 1000, {0}},
+        {1280, 1000, {1}},
+        {300, 300, {12}},
     };
     for (const auto& s : screens) {
         int row = s.cycle[0];
         for (std::size_t step = 1; step <= 2 * s.cycle.size(); ++step) {
-            row = selectLayoutIndex((row + 1) % LayoutCount, 0, s.width, s.height);
+            row = toggledLayoutIndex(row, s.width, s.height);
             EXPECT_EQ(row, s.cycle[step % s.cycle.size()]) << s.width << "x" << s.height << " step " << step;
         }
     }

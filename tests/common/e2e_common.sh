@@ -25,6 +25,13 @@ run_script() {   # name: runs $work/name.txt on 240 x 320 (expects $program), ou
         || { cat "$work/$1.err" >&2; fail "script $1"; }
 }
 
+# Width x height from a PNG's header (big-endian words at bytes 16 and 20).
+png_size() {
+    local w h
+    w=$(od -An -tu1 -j16 -N4 "$1" | awk '{print $1*16777216 + $2*65536 + $3*256 + $4}')
+    h=$(od -An -tu1 -j20 -N4 "$1" | awk '{print $1*16777216 + $2*65536 + $3*256 + $4}')
+    echo "${w}x${h}"
+}
 unset DISPLAY WAYLAND_DISPLAY
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan-qt.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export QT_QPA_PLATFORM=offscreen

@@ -1,6 +1,7 @@
-// The Qt window and dialogs on Qt's offscreen platform: owner-drawn tool
-// buttons with their tool tips, the popup's check marks, and the dialogs
-// the program draws or fills with controls, answered as a script would.
+// The Qt window and dialogs on Qt's offscreen platform: the pen's press,
+// hold and release, owner-drawn tool buttons with their tool tips, the
+// popup's check marks, and the dialogs the program draws or fills with
+// controls, answered as a script would.
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtMainWindow.h"
 #include "tests/common/QtApplication.h"
@@ -9,8 +10,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstdlib>
 #include <memory>
@@ -19,18 +22,30 @@ using namespace qm;
 
 namespace {
 
+std::string text(Point p)
+{
+    return std::to_string(p.x) + "," + std::to_string(p.y);
+}
+
 class Handler final : public IWindowHandler {
 public:
     std::vector<int> commands;
     std::vector<std::pair<int, bool>> drawn;
-    void onPaint(CCanvas&, const Rect&) override { }
-    void onPointerDown(Point) override { }
-    void onPointerMove(Point) override { }
-    void onPointerUp(Point) override { }
-    void onHold(Point) override { }
+    std::vector<std::string> pen; // pointer events and holds, in order
+    bool holdIsGesture = false;
+    std::vector<Size> sizes;
+    void onPaint(CCanvas& canvas, const Rect& dirty) override { canvas.fillRect(dirty, RgbBlack); }
+    void onPointerDown(Point p) override { pen.push_back("down " + text(p)); }
+    void onPointerMove(Point p) override { pen.push_back("move " + text(p)); }
+    void onPointerUp(Point p) override { pen.push_back("up " + text(p)); }
+    bool onHold(Point p) override
+    {
+        pen.push_back("hold " + text(p));
+        return holdIsGesture;
+    }
     void onCommand(int id) override { commands.push_back(id); }
     bool onKey(Key) override { return false; }
-    void onSize(Size) override { }
+    void onSize(Size client) override { sizes.push_back(client); }
     void onActivate(bool) override { }
     void onHelp() override { }
     void onTimer(int) override { }
@@ -44,7 +59,9 @@ public:
 
 struct Window {
     Window()
-        : window({240, 320}, 2, 26, {}, {}, nullptr, 16)
+        : window({240, 320}, 2, {}, {}, [](Size s) {
+            return MenuBarLook{s.width > 320 ? 52 : 26, nullptr, 16};
+        })
     {
         window.setHandler(&handler);
         window.show();
@@ -77,6 +94,76 @@ TEST(QtWindow, ToolButtonsAreOwnerDrawnWithTheirToolTipAndNoLabel)
     EXPECT_EQ(w.window.toolButtons(), std::vector<int>{396});
     w.window.destroyToolButtons();
     EXPECT_EQ(w.window.toolButton(396), nullptr);
+}
+
+void spinFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A press held 500 ms is offered as a hold; only a hold the handler takes
+// as a gesture ends the press. A hold it declines (the board's squares) is
+// a slow tap or drag whose moves and release still arrive.
+TEST(QtWindow, APenHeldLongEndsThePressOnlyWhenTheHoldIsAGesture)
+{
+    const struct {
+        const char* name;
+        bool gesture;
+        Point firstMove; // before the hold time
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"declined hold: a slow drag", false, {11, 10},
+            {"down 10,10", "move 11,10", "hold 10,10", "move 40,30", "up 40,30"}},
+        {"gesture: the press ends", true, {11, 10}, {"down 10,10", "move 11,10", "hold 10,10"}},
+        {"moved beyond 4 pixels first: no hold", true, {13, 12},
+            {"down 10,10", "move 13,12", "move 40,30", "up 40,30"}},
+    };
+    for (const auto& c : cases) {
+        Window w;
+        w.handler.holdIsGesture = c.gesture;
+        w.window.sendPen(PenStep::Down, {10, 10});
+        w.window.sendPen(PenStep::Move, c.firstMove);
+        spinFor(CPenPress::HoldMs + 200);
+        w.window.sendPen(PenStep::Move, {40, 30});
+        w.window.sendPen(PenStep::Up, {40, 30});
+        EXPECT_EQ(w.handler.pen, c.expected) << c.name;
+    }
+    // The right button is a hold at once.
+    Window w;
+    w.window.sendPen(PenStep::RightButton, {7, 8});
+    EXPECT_EQ(w.handler.pen, std::vector<std::string>{"hold 7,8"});
+}
+
+// A window the desktop enlarges shows the screen whose picture at a whole
+// factor is the largest, centred on white; the window's size never becomes
+// a screen of its own.
+TEST(QtWindow, AnEnlargedWindowShowsTheScreenThatFitsCentred)
+{
+    Window w;
+    w.window.setScreens({{480, 640}, {240, 320}, {640, 480}, {320, 240}});
+    w.window.resize(1280, 1000);
+    QApplication::processEvents();
+    EXPECT_EQ(w.window.screenSize(), (Size{640, 480}));
+    EXPECT_EQ(w.window.scale(), 2);
+    EXPECT_EQ(w.window.screenOrigin(), (Point{0, 20}));
+    EXPECT_EQ(w.window.menuBarHeight(), 52);
+    ASSERT_FALSE(w.handler.sizes.empty());
+    EXPECT_EQ(w.handler.sizes.back(), (Size{640, 428}));
+    const QImage shot = w.window.grabWindow();
+    ASSERT_EQ(shot.size(), QSize(1280, 1000));
+    EXPECT_EQ(shot.pixel(640, 10) & 0xFFFFFFu, 0xFFFFFFu); // the white margin above
+    EXPECT_EQ(shot.pixel(640, 30) & 0xFFFFFFu, 0u); // the client area's first row
+    EXPECT_EQ(shot.pixel(1279, 20 + 2 * 428 - 1) & 0xFFFFFFu, 0u); // ... and its bottom-right pixel
+    EXPECT_EQ(shot.pixel(640, 990) & 0xFFFFFFu, 0xFFFFFFu); // the margin below the bar
+    // Back to the size of a screen: that screen, unscaled, in the corner.
+    w.window.resize(240, 320);
+    QApplication::processEvents();
+    EXPECT_EQ(w.window.screenSize(), (Size{240, 320}));
+    EXPECT_EQ(w.window.scale(), 1);
+    EXPECT_EQ(w.window.screenOrigin(), (Point{0, 0}));
+    EXPECT_EQ(w.handler.sizes.back(), (Size{240, 294}));
 }
 
 TEST(QtWindow, ThePopupShowsItsCheckMarkAndSendsTheCommandChosen)
