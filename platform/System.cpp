@@ -84,4 +84,14 @@ CProgramFiles programFiles()
     return programFilesAt(programFolder(), userDataFolder());
 }
 
+std::uint64_t availableMemoryBytes()
+{
+    std::ifstream in("/proc/meminfo");
+    const std::string key = "MemAvailable:";
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0)
+            return std::stoull(line.substr(key.size())) * 1024; // the value is in kB
+    return 0;
+}
+
 } // namespace qm

@@ -14,6 +14,9 @@ namespace qm {
 std::filesystem::path programFolder();
 // The running executable's full path ("" when it cannot be read).
 std::filesystem::path programPath();
+// The physical memory free for a new user (MemAvailable of /proc/meminfo) in
+// bytes; 0 when it cannot be read.
+std::uint64_t availableMemoryBytes();
 
 // The physical memory free for a new allocation, in kilobytes; 0 when
 // it cannot be read.

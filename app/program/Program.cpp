@@ -53,6 +53,8 @@ void CProgram::windowCreated(IWindowHost& window)
     m_books->installShippedBook(m_platform.resourceFolder() / "book" / ShippedBookName);
     m_dgt
         = std::make_unique<CDgtLink>(m_app, window, m_dialogs, m_platform.clock(), m_platform.makeSerialPort(), *this);
+    m_play = std::make_unique<CPlay>(
+        m_app, window, m_dialogs, m_platform.clock(), m_platform.uiQueue(), m_searchInfo, *m_flow, *this, commands());
 }
 
 void CProgram::paint(CCanvas& canvas, const Rect& dirty)
@@ -96,6 +98,39 @@ void CProgram::repaintMove(CMove)
     m_board->view().clearSelection();
     if (IWindowHost* window = m_frame.window())
         window->invalidateAll(false);
+}
+
+bool CProgram::changeEngine(const std::string& name)
+{
+    // The engine thread ends before its library goes, and starts again with
+    // the engine then loaded (the new one, or the old one kept).
+    m_play->stopSearch();
+    m_play->tellEngineThreadToEnd();
+    m_play->waitForEngineThread();
+    const bool changed = m_engine->change(name);
+    m_play->startEngineThread(m_engine->plugin());
+    return changed;
+}
+
+void CProgram::playEngineMove(CMove move, std::int64_t thinkMs)
+{
+    if (m_flow->playMove(move, thinkMs, true, true))
+        m_flow->evaluateGameEnd();
+}
+
+void CProgram::takeBackUserMove()
+{
+    CGameNode* userMove = m_flow->current();
+    if (!m_flow->takeBackOne(m_app.general.animation != 0))
+        return;
+    if (userMove->childCount() == 0)
+        m_flow->deleteLine(userMove);
+}
+
+void CProgram::showHint(CMove move)
+{
+    m_sound->announceNow(move);
+    m_board->view().animateMove(move, false, true, false);
 }
 
 void CProgram::gameChanged()

@@ -20,6 +20,7 @@
 #include "app/gamemoves/GameMovesDialogs.h"
 #include "app/levels/LevelsDialog.h"
 #include "app/options/OptionsDialog.h"
+#include "app/play/Play.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/ShellHost.h"
 #include "app/shell/ShellPlatform.h"
@@ -45,7 +46,8 @@ class CProgram final : public IShellHost,
                        public IDatabaseLinkHost,
                        public IStatusHost,
                        public IBookHost,
-                       public IDgtLinkHost {
+                       public IDgtLinkHost,
+                       public IPlayHost {
 public:
     // `app` and `platform` outlive the program.
     CProgram(CAppState& app, IShellPlatform& platform);
@@ -74,6 +76,7 @@ public:
     CSearchInfo& searchInfo() { return m_searchInfo; }
     CDatabaseLink& databases() { return *m_databases; }
     CDgtLink& dgt() { return *m_dgt; }
+    CPlay& play() { return *m_play; }
     bool hasWindow() const { return m_flow != nullptr; }
 
     // The current game as PGN text, and the position shown.
@@ -84,6 +87,17 @@ public:
     void windowCreated(IWindowHost& window) override;
     void loadBoardBitmaps() override { m_board->loadGraphics(); }
     bool loadEngine() override { return m_engine->load(); }
+    void startEngineThread() override { m_play->startEngineThread(m_engine->plugin()); }
+    void tellEngineThreadToEnd() override
+    {
+        if (m_play)
+            m_play->tellEngineThreadToEnd();
+    }
+    void waitForEngineThread() override
+    {
+        if (m_play)
+            m_play->waitForEngineThread();
+    }
     void openPgnFile(const std::string& path) override { m_databases->openDatabase(path); }
     void createDatabases() override { m_databases->createDatabases(); }
     void restoreAutosavedGame() override { m_databases->restoreAutosave(); }
@@ -122,7 +136,7 @@ public:
     void closeDgt() override { m_dgt->close(); }
     bool animationRunning() const override { return m_board && m_board->view().animating(); }
     std::string bookShortName() const override;
-    // Also IBoardClient's.
+    // Also IBoardClient's and IPlayHost's.
     bool replayRunning() const override { return m_flow && m_flow->replayRunning(); }
     void stopReplay() override
     {
@@ -139,6 +153,27 @@ public:
         return m_databases->trainingUserMove(node, move);
     }
     bool modalDialogOpen() const override { return m_app.modalDialogOpen(); }
+    // Also IShellHost's: the result of a stopped search is not played.
+    void stopSearch() override
+    {
+        if (m_play)
+            m_play->stopSearch();
+    }
+    void userMoveArrived() override { m_play->userMoveArrived(); }
+    bool searchRunning() const override { return m_play && m_play->searchRunning(); }
+    void leaveAnalysisMode() override { m_play->leaveAnalysisMode(); }
+    void restartAnalysis() override { m_play->restartAnalysis(); }
+    void clearPonder() override { m_play->clearPonder(); }
+    void clearSearchLine() override { m_searchInfo.clearPv(); }
+    void resetSearchInfo() override { m_searchInfo.reset(); }
+    void clearHashTables() override { m_play->clearHashTables(); }
+    // Also made by the flow's constructor, before the play feature exists.
+    void resetForNewGame() override
+    {
+        if (m_play)
+            m_play->resetForNewGame();
+    }
+    void setEngineResultMayBePlayed(bool may) override { m_app.mayPlayResult = may; }
     void announceMove(CMove move) override { m_sound->announceMove(move, m_flow->current()->san, m_flow->position()); }
     void announceMoveFull(CMove move) override { m_sound->announceMoveFull(move); }
     void announceGameState() override { m_sound->announceGameState(m_flow->lastMove(), m_flow->position()); }
@@ -170,7 +205,14 @@ public:
     void levelChanged(bool changed) override;
 
     // ---- IOptionsHost ----
-    bool changeEngine(const std::string& name) override { return m_engine->change(name); }
+    bool changeEngine(const std::string& name) override;
+    bool pondering() const override { return m_play && m_play->session().pondering(); }
+    void stopPondering() override
+    {
+        m_play->stopSearch();
+        m_play->clearPonder();
+    }
+    void resetCoach() override { m_play->session().clearCoachScore(); }
     void boardGraphicsChanged() override;
     // The board starts on the new port, or closes for "none".
     void dgtPortChanged() override { m_dgt->open(); }
@@ -199,6 +241,20 @@ public:
     void dgtCommand(int id) override { m_frame.onCommand(id); }
     void enterPositionEditor() override { m_frame.onCommand(cmd::SetupBoard); }
     void dgtClockChanged() override { gameChanged(); }
+    // ---- IStatusHost ----
+    std::uint64_t searchStartMs() const override { return m_play ? m_play->session().searchStartMs() : 0; }
+    std::string searchingText() const override { return m_app.hintOrThreatRunning ? m_searchingText : std::string(); }
+
+    // ---- IPlayHost ----
+    void showSearchingText(const std::string& text) override
+    {
+        m_searchingText = text;
+        repaintStatus();
+    }
+    void playEngineMove(CMove move, std::int64_t thinkMs) override;
+    void gameEndCheck() override { m_flow->evaluateGameEnd(); }
+    void takeBackUserMove() override;
+    void showHint(CMove move) override;
 
 private:
     CAppState& m_app;
@@ -224,6 +280,10 @@ private:
     std::unique_ptr<CStatusDisplay> m_status;
     std::unique_ptr<CBookLink> m_books;
     std::unique_ptr<CDgtLink> m_dgt;
+    // After the engine library: its thread ends before the library goes.
+    std::unique_ptr<CPlay> m_play;
+    // What the status area says while a hint or threat is searched.
+    std::string m_searchingText;
 };
 
 } // namespace qm

@@ -2,8 +2,10 @@
 
 #include "app/settings/Settings.h"
 #include "engine/Level.h"
+#include "rules/Notation.h"
 
 #include <charconv>
+#include <chrono>
 #include <map>
 #include <sstream>
 #include <variant>
@@ -158,6 +160,52 @@ bool CProgramScriptTarget::idle() const
 {
     const CAppState& a = m_program.app();
     return !m_program.animationRunning() && !m_program.replayRunning() && !a.hintOrThreatRunning && !a.analysisMode;
+}
+
+bool CProgramScriptTarget::engineSettled() const
+{
+    if (!m_program.hasWindow())
+        return true;
+    if (m_program.animationRunning())
+        return false;
+    CProgram& program = m_program;
+    const CEngineSession& session = program.play().session();
+    if (m_program.app().analysisMode)
+        return !program.searchInfo().snapshot().pvText.empty();
+    return !session.searchRunning() || (session.pondering() && session.ponderMove() != NoMove);
+}
+
+bool CProgramScriptTarget::waitEngine(int ms)
+{
+    const auto start = std::chrono::steady_clock::now();
+    waitMs(0);
+    while (!engineSettled() && !finished()) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(ms))
+            return false;
+        waitMs(20);
+    }
+    return true;
+}
+
+namespace {
+std::string moveText(CMove move)
+{
+    return move == NoMove ? std::string("-") : writeCoordinate(move);
+}
+} // namespace
+
+std::string CProgramScriptTarget::engine()
+{
+    if (!m_program.hasWindow())
+        return {};
+    const CEngineSession& session = m_program.play().session();
+    const SearchSnapshot s = m_program.searchInfo().snapshot();
+    std::ostringstream o;
+    o << "searching " << int(session.searchRunning()) << ", pondering " << int(session.pondering()) << ", analysis "
+      << int(m_program.app().analysisMode.load()) << ", ponder move " << moveText(session.ponderMove()) << ", depth "
+      << s.depth << ", score " << scoreText(s.score, s.scoreSide, false) << ", arrow "
+      << moveText(m_program.board().view().lastMoveArrow()) << ", pv " << s.pvSan;
+    return o.str();
 }
 
 std::string CProgramScriptTarget::title()

@@ -37,6 +37,8 @@ public:
     std::string database() override;
     std::string dgt() override;
     std::string dgtEvents() override;
+    std::string engine() override;
+    bool waitEngine(int ms) override;
     bool setSetting(const std::string& name, const std::string& value, std::string& error) override;
     void quit() override { m_frame.onCommand(40001); }
 
@@ -50,6 +52,8 @@ protected:
     virtual void pen(PenStep step, Point p) = 0;
     // Nothing animates, replays or searches (what wait-idle waits for).
     bool idle() const;
+    // The engine has played its move or has nothing to do (see wait-engine).
+    bool engineSettled() const;
     CProgram& m_program;
     CMainFrame& m_frame;
 };

@@ -12,6 +12,11 @@
 
 namespace qm {
 
+void CQtUiQueue::post(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+}
+
 void spin(int ms)
 {
     QEventLoop loop;

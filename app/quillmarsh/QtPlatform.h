@@ -22,6 +22,13 @@ namespace qm {
 // Runs the event loop for ms milliseconds.
 void spin(int ms);
 
+// Posted work runs in the Qt event loop, also in the nested loops of modal
+// dialogs (the work looks whether one is open).
+class CQtUiQueue final : public IUiQueue {
+public:
+    void post(std::function<void()> work) override;
+};
+
 class CQtPlatform final : public IShellPlatform {
 public:
     // `driven`: a script or a screenshot run, which nobody watches.
@@ -43,6 +50,7 @@ public:
     IClock& clock() override { return m_clock; }
     ISoundSink* sound() override { return &m_sound; }
     IDynamicLoader* libraryLoader() override { return &m_loader; }
+    IUiQueue& uiQueue() override { return m_uiQueue; }
     std::unique_ptr<ISerialPort> makeSerialPort() override;
     std::filesystem::path resourceFolder() const override { return m_folder; }
     std::filesystem::path documentsFolder() const override;
@@ -63,6 +71,7 @@ private:
     CSystemClock m_clock;
     CAlsaSoundSink m_sound;
     CSystemLoader m_loader;
+    CQtUiQueue m_uiQueue;
     std::optional<CBitmap> m_barIcons16, m_barIcons32;
     std::unique_ptr<CQtMainWindow> m_window;
     bool m_closed = false;

@@ -37,6 +37,7 @@ constexpr Verb Verbs[] = {
     {"answer", -1, 1, 3},
     {"wait", 1, 1, 1},
     {"wait-idle", 0, 0, 0},
+    {"wait-engine", 1, 0, 1},
     {"screenshot", 0, 1, 1},
     {"resize", 2, 2, 2},
     {"screenshot-window", 0, 1, 1},
@@ -85,8 +86,12 @@ bool parseScript(std::istream& in, std::vector<CScriptLine>& lines, std::string&
         const int n = static_cast<int>(line.args.size());
         if (n < verb->minArgs || n > verb->maxArgs)
             return fail(line.verb + " takes " + std::to_string(verb->minArgs)
-                + (verb->maxArgs != verb->minArgs ? " or more" : "") + " argument(s)");
-        for (int i = 0; i < std::max(verb->numbers, 0); ++i) {
+                + (verb->maxArgs == 99                       ? std::string(" or more")
+                        : verb->maxArgs == verb->minArgs + 1 ? " or " + std::to_string(verb->maxArgs)
+                        : verb->maxArgs != verb->minArgs     ? " to " + std::to_string(verb->maxArgs)
+                                                             : std::string())
+                + " argument(s)");
+        for (int i = 0; i < std::min(std::max(verb->numbers, 0), n); ++i) {
             int v = 0;
             if (!toInt(line.args[static_cast<std::size_t>(i)], v) || v < 0)
                 return fail("\"" + line.args[static_cast<std::size_t>(i)] + "\" is not a number");
@@ -100,8 +105,10 @@ bool parseScript(std::istream& in, std::vector<CScriptLine>& lines, std::string&
                 + line.rest + "\"");
         if (line.verb == "print" && line.args[0] != "fen" && line.args[0] != "pgn" && line.args[0] != "status"
             && line.args[0] != "title" && line.args[0] != "popup" && line.args[0] != "sounds" && line.args[0] != "level"
-            && line.args[0] != "database" && line.args[0] != "dgt" && line.args[0] != "dgt-events")
-            return fail("print wants fen, pgn, status, title, popup, sounds, level, database, dgt or dgt-events");
+            && line.args[0] != "database" && line.args[0] != "dgt" && line.args[0] != "dgt-events"
+            && line.args[0] != "engine")
+            return fail(
+                "print wants fen, pgn, status, title, popup, sounds, level, database, dgt, dgt-events or engine");
         if (line.verb == "wait-for") {
             // An optional limit in seconds comes first.
             if (int seconds = 0; toInt(line.args[0], seconds)) {
@@ -119,8 +126,8 @@ bool parseScript(std::istream& in, std::vector<CScriptLine>& lines, std::string&
             if (std::find(std::begin(Kinds), std::end(Kinds), line.args[0]) == std::end(Kinds))
                 return fail("wait-for wants fen, pgn, status, title, level, database, dgt or dgt-events");
         }
-        if (line.verb == "wait" && line.numbers[0] > 600000)
-            return fail("wait is limited to 600000 ms");
+        if ((line.verb == "wait" || line.verb == "wait-engine") && !line.numbers.empty() && line.numbers[0] > 600000)
+            return fail(line.verb + " is limited to 600000 ms");
         lines.push_back(std::move(line));
     }
     return true;
@@ -154,6 +161,7 @@ std::string printed(IScriptTarget& target, const std::string& what)
         : what == "database"   ? target.database()
         : what == "dgt"        ? target.dgt()
         : what == "dgt-events" ? target.dgtEvents()
+        : what == "engine"     ? target.engine()
                                : target.title();
 }
 
@@ -212,6 +220,12 @@ int runScript(const std::vector<CScriptLine>& lines, IScriptTarget& target, std:
             target.waitMs(n[0]);
         } else if (l.verb == "wait-idle") {
             target.waitIdle();
+        } else if (l.verb == "wait-engine") {
+            const int ms = n.empty() ? 60000 : n[0];
+            if (!target.waitEngine(ms)) {
+                err << "line " << l.number << ": the engine was still busy after " << ms << " ms\n";
+                return 2;
+            }
         } else if (l.verb == "screenshot" || l.verb == "screenshot-window") {
             std::string why;
             const bool written

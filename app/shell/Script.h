@@ -23,13 +23,17 @@
 //                                             with that caption shown ("choose 110 Blitz"); an
 //                                             entry with blanks around it is found without them
 //   wait MS | wait-idle                       let time pass; wait until nothing animates or replays
+//   wait-engine [MS]                          wait until the engine has played its move or gone idle
+//                                             (a ponder search may go on; in analysis mode: until the
+//                                             analysis has a line) and the board is still; fails the
+//                                             script (status 2) after MS ms, 60000 when not given
 //   screenshot FILE                           PNG of the whole handheld screen
 //   resize W H                                the desktop gives the window W x H pixels
 //                                             (maximised, or dragged larger or smaller)
 //   screenshot-window FILE                    PNG of the whole window as the desktop shows it
 //   file PATH                                 the next file dialog ("Select database", "New
 //                                             database") returns PATH; "file" alone cancels it
-//   print fen|pgn|status|title|popup|sounds|level|database|dgt|dgt-events
+//   print fen|pgn|status|title|popup|sounds|level|database|dgt|dgt-events|engine
 //                                             to standard output (popup: the items of the last
 //                                             popup menu, "[x]" after a checked one; sounds: the
 //                                             clips and words played since the last print,
@@ -41,7 +45,9 @@
 //                                             dgt: the DGT link, "dgt on PATH, rotated 0, clock
 //                                             0:05:00 0:04:58, shown 05:00 04:58" or "dgt off";
 //                                             dgt-events: what the DGT board made the program do
-//                                             since the last print, "move e2e4, take back")
+//                                             since the last print, "move e2e4, take back";
+//                                             engine: "searching 0, pondering 0, analysis 0, ponder
+//                                             move -, depth 5, score +0.31, arrow e2e4, pv 1..e5 2.Nf3")
 //   expect-fen FEN                            fails (status 1) when the position differs
 //   wait-for [SECONDS] WHAT TEXT              waits until print WHAT (not popup or sounds) shows
 //                                             TEXT, up to SECONDS (15 when not given, at most
@@ -91,6 +97,8 @@ public:
     virtual void fileAnswer(const std::string& path) = 0;
     virtual void waitMs(int ms) = 0;
     virtual void waitIdle() = 0;
+    // False when the engine was still busy after ms.
+    virtual bool waitEngine(int ms) = 0;
     virtual bool screenshot(const std::string& file, std::string& error) = 0;
     virtual void resizeWindow(Size size) = 0;
     virtual bool windowScreenshot(const std::string& file, std::string& error) = 0;
@@ -110,6 +118,8 @@ public:
     // the last call.
     virtual std::string dgt() = 0;
     virtual std::string dgtEvents() = 0;
+    // The engine session's state and the search's last report.
+    virtual std::string engine() = 0;
     // The last popup menu the program opened (empty when none was).
     virtual Menu lastPopup() = 0;
     virtual bool setSetting(const std::string& name, const std::string& value, std::string& error) = 0;

@@ -9,6 +9,7 @@
 #include "platform/SerialPort.h"
 #include "platform/Sound.h"
 #include "platform/System.h"
+#include "platform/UiQueue.h"
 #include "platform/Window.h"
 
 #include <filesystem>
@@ -40,6 +41,8 @@ public:
     virtual ISoundSink* sound() { return nullptr; }
     // Loads engine plug-ins; null: no engine library, a board for two players.
     virtual IDynamicLoader* libraryLoader() { return nullptr; }
+    // Work other threads hand to the user-interface thread (the engine's move).
+    virtual IUiQueue& uiQueue() = 0;
     // A serial line, closed (the DGT board opens it on its device).
     virtual std::unique_ptr<ISerialPort> makeSerialPort() = 0;
     // Where the program's resources are: bitmaps/, sounds/, the help file.

@@ -8,10 +8,11 @@
 // there, so listing engines never starts a process (without that line the
 // name is the file's).
 //
-// A process that dies or stops answering never hangs a caller: searches
-// end with what the engine reported so far, a stopped search that brings
-// no "bestmove" within two seconds has its process (and its process group)
-// killed; the next search starts it again.
+// A process that dies or stops answering never hangs a caller: a search
+// whose process dies ends at once with its line withdrawn (an empty PV, so
+// that nothing is played); a stopped search that brings no "bestmove" within
+// two seconds has its process (and its process group) killed and ends with
+// what the engine reported so far; the next search starts it again.
 //
 // The book of SetBook is handed on through the engine's own options: its
 // book-file option ("Book File", "BookFile", ...) and "OwnBook", before the
@@ -353,8 +354,13 @@ QM_ENGINE_EXPORT void StartAnalyse(int ponder)
         if (r == uci::Process::Read::Timeout)
             continue;
         if (r == uci::Process::Read::Closed) {
+            // The engine died: what it said so far is no answer, and a move
+            // from it must not be played. An empty PV withdraws the line.
             b.process.kill();
             b.ready = false;
+            lastPv.clear();
+            if (cb && cb->pv)
+                cb->pv("", 0);
             break;
         }
         if (line.rfind("bestmove", 0) == 0) {

@@ -58,6 +58,9 @@ public:
     IKeepAlive& keepAlive() override { return m_keepAlive; }
     IClock& clock() override { return m_clock; }
     std::unique_ptr<ISerialPort> makeSerialPort() override { return std::make_unique<CPosixSerialPort>(); }
+    IUiQueue& uiQueue() override { return m_uiQueue; }
+    // What the engine thread handed over runs when the test pumps it.
+    CPumpedUiQueue& pumpedQueue() { return m_uiQueue; }
     std::filesystem::path resourceFolder() const override
     {
         return std::filesystem::path(QM_TEST_SOURCE_DIR) / ".." / ".." / "resources";
@@ -73,6 +76,7 @@ private:
     CCountingKeepAlive& m_keepAlive;
     CScriptedFileDialogs& m_files;
     std::filesystem::path m_documents;
+    CPumpedUiQueue m_uiQueue;
     std::unique_ptr<CHeadlessWindow> m_window;
 };
 

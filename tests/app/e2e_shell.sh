@@ -54,6 +54,7 @@ grep -q 'flipped 1' <<<"$out" || fail "flip flag not read back: $out"
 # Moves by taps on the 30-pixel squares of row 0, then a take-back by key.
 fresh_home moves
 cat > "$work/moves.txt" <<'S'
+set IDC_CBAUTOANSWER 0
 tap 135 195
 tap 135 135
 wait 800

@@ -28,13 +28,16 @@ TEST(ScriptParse, RejectsBadLinesWithTheirNumber)
         {"choose 1028\n", "line 1: choose takes 2 or more argument(s)"},
         {"choose list Ask\n", "line 1: \"list\" is not a number"},
         {"print board\n",
-            "line 1: print wants fen, pgn, status, title, popup, sounds, level, database, dgt or dgt-events"},
+            "line 1: print wants fen, pgn, status, title, popup, sounds, level, database, dgt, dgt-events or engine"},
         {"wait-for fen\n", "line 1: wait-for takes 2 or more argument(s)"},
         {"wait-for 20 fen\n", "line 1: wait-for takes [SECONDS] WHAT TEXT"},
         {"wait-for 0 fen 8/8\n", "line 1: wait-for waits 1 to 600 seconds"},
         {"wait-for sounds MOVE5\n",
             "line 1: wait-for wants fen, pgn, status, title, level, database, dgt or dgt-events"},
         {"wait-for board x\n", "line 1: wait-for wants fen, pgn, status, title, level, database, dgt or dgt-events"},
+        {"wait-engine 1 2\n", "line 1: wait-engine takes 0 or 1 argument(s)"},
+        {"wait-engine soon\n", "line 1: \"soon\" is not a number"},
+        {"wait-engine 700000\n", "line 1: wait-engine is limited to 600000 ms"},
         {"wait\n", "line 1: wait takes 1 argument(s)"},
         {"wait 99999999999\n", "line 1: \"99999999999\" is not a number"},
         {"wait 700000\n", "line 1: wait is limited to 600000 ms"},
@@ -99,6 +102,12 @@ public:
     Menu lastPopup() override { return {"", "", {{"New game", 40006}, {"", 0}, {"Replay moves", 40010, true}}}; }
     void waitMs(int ms) override { log.push_back("wait " + std::to_string(ms)); }
     void waitIdle() override { log.push_back("wait-idle"); }
+    // An engine that needs 100 ms for its move.
+    bool waitEngine(int ms) override
+    {
+        log.push_back("wait-engine " + std::to_string(ms));
+        return ms >= 100;
+    }
     bool screenshot(const std::string& f, std::string& e) override
     {
         log.push_back("screenshot " + f);
@@ -135,6 +144,7 @@ public:
     }
     std::vector<std::string> events;
     long waits() const { return std::count(log.begin(), log.end(), "wait 50"); }
+    std::string engine() override { return "searching 0"; }
     bool setSetting(const std::string& n, const std::string& v, std::string& e) override
     {
         log.push_back("set " + n + "=" + v);
@@ -169,16 +179,19 @@ TEST(ScriptRun, FeedsEveryLineInOrder)
     const int status = run(
         "tap 10 20\r\ndrag 1 2 3 4\nhold 5 6\npress 7 8\nwait 600\nmove 9 10\nrelease 11 12\nkey Ctrl+N\nanswer Yes\n"
         "command 40024\nwait 30\nresize 1280 1000\nscreenshot-window w.png\n"
-        "wait-idle\nscreenshot a.png\nprint title\nprint level\nprint fen\nexpect-fen 8/8/8/8/8/8/8/K6k w - - 0 1\n"
+        "wait-idle\nwait-engine\nwait-engine 3000\nscreenshot a.png\nprint title\nprint level\nprint engine\nprint "
+        "fen\n"
+        "expect-fen 8/8/8/8/8/8/8/K6k w - - 0 1\n"
         "set IDC_CBENGINE Quill Engine 2\nfile my games/a.pgn\nfile\nprint database\nquit\n",
         r, out, err);
     EXPECT_EQ(status, 0) << err;
     EXPECT_EQ(r.log,
         (std::vector<std::string>{"tap 10 20", "drag 1 2 3 4", "hold 5 6", "press 7 8", "wait 600", "move 9 10",
             "release 11 12", "key 5+ctrl", "answer Yes", "command 40024", "wait 30", "resize 1280x1000",
-            "screenshot-window w.png", "wait-idle", "screenshot a.png", "set IDC_CBENGINE=Quill Engine 2",
-            "file my games/a.pgn", "file ", "quit"}));
-    EXPECT_EQ(out, "Quillmarsh\nLevel 5min\n8/8/8/8/8/8/8/K6k w - - 0 1\ngames.pgn: 2 games, 2 shown, game 1\n");
+            "screenshot-window w.png", "wait-idle", "wait-engine 60000", "wait-engine 3000", "screenshot a.png",
+            "set IDC_CBENGINE=Quill Engine 2", "file my games/a.pgn", "file ", "quit"}));
+    EXPECT_EQ(
+        out, "Quillmarsh\nLevel 5min\nsearching 0\n8/8/8/8/8/8/8/K6k w - - 0 1\ngames.pgn: 2 games, 2 shown, game 1\n");
 }
 
 TEST(ScriptRun, AnswersCarryTheirChoicesAndThePopupPrints)
@@ -219,6 +232,7 @@ TEST(ScriptRun, FailuresStopWithTheirStatus)
         {"wait-for fen 8/8/8/8/8/8/8/k6K\ntap 1 1\n", 1, "did not show \"8/8/8/8/8/8/8/k6K\" within 15 s"},
         {"wait-for 2 fen 8/8/8/8/8/8/8/k6K\ntap 1 1\n", 1, "did not show \"8/8/8/8/8/8/8/k6K\" within 2 s"},
         {"quit\ntap 1 1\n", 2, "line 2: the program has already ended"},
+        {"wait-engine 50\ntap 1 1\n", 2, "line 1: the engine was still busy after 50 ms"},
     };
     for (const auto& k : cases) {
         Recorder r;

@@ -71,6 +71,8 @@ start_sim sim1
 link_port sim1
 {
     echo "set IDC_CBONECLICK 0"
+    # The moves of both sides come from the board.
+    echo "set IDC_CBAUTOANSWER 0"
     echo "wait-for dgt dgt on $work/dgt-port, rotated 0"
     echo "wait-for dgt-events new game"
     echo "expect-fen $start"

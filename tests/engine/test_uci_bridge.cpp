@@ -134,17 +134,17 @@ TEST_F(BridgeFolder, EngineThatDiesMidSearch)
     Clock::time_point start = Clock::now();
     CSearchReport r = host->think(false);
     EXPECT_LT(msSince(start), 2000);
-    EXPECT_EQ(r.pv, "e2e4 e7e5");
-    EXPECT_EQ(r.score, 12);
+    EXPECT_EQ(r.pv, "") << "a dead engine's line is withdrawn";
     EXPECT_EQ(r.depth, 3);
     EXPECT_EQ(r.selectiveDepth, 5);
     EXPECT_EQ(r.nodes, 1234u);
     EXPECT_EQ(r.currentMove, "e2e4");
     EXPECT_EQ(r.currentIndex, 1);
     EXPECT_EQ(r.rootMoves, 20); // counted by the bridge: UCI does not say
-    // The next search starts the engine again.
+    // The next search starts the engine again (which dies again).
     r = host->think(false);
-    EXPECT_EQ(r.pv, "e2e4 e7e5");
+    EXPECT_EQ(r.nodes, 1234u);
+    EXPECT_EQ(r.currentMove, "e2e4");
 }
 
 TEST_F(BridgeFolder, EngineThatHangs)

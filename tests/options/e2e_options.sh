@@ -47,6 +47,8 @@ cat > "$work/restart.txt" <<SCRIPT
 screenshot $work/board-restart.png
 quit
 SCRIPT
+# A start without the game kept at exit, whose players the status area names.
+rm -f "$XDG_DOCUMENTS_DIR/qmautosave.pgn"
 run_script restart
 same_picture "$work/board-changed.png" "$work/board-restart.png"
 
@@ -65,6 +67,7 @@ same_picture "$work/board-changed.png" "$work/board-fresh.png"
 # a target still waiting for its piece, "One tap" plays d2-d4 from a tap on d4.
 fresh_home entry
 cat > "$work/entry.txt" <<SCRIPT
+set IDC_CBAUTOANSWER 0
 choose 410 Playing
 choose 416 Normal
 answer OK
