@@ -246,6 +246,12 @@ public:
     std::string searchingText() const override { return m_app.hintOrThreatRunning ? m_searchingText : std::string(); }
 
     // ---- IPlayHost ----
+    // The training position's solution goes on from the current move.
+    CMove trainingHint() override
+    {
+        const CGameNode* node = m_flow->current();
+        return m_app.trainingRunning && node->childCount() > 0 ? node->child(0)->move : NoMove;
+    }
     void showSearchingText(const std::string& text) override
     {
         m_searchingText = text;
