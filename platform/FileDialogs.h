@@ -5,7 +5,7 @@
 
 namespace qm {
 
-struct FileDialogSpec {
+struct FileDialogRequest {
     std::string title;
     std::string filterText; // ".pgn Database (*.pgn)"
     std::string pattern; // "*.pgn"
@@ -22,7 +22,7 @@ public:
     virtual ~IFileDialogs() = default;
     // Modal. The chosen path as 8-bit text (at most 260 characters), or ""
     // when the user cancelled.
-    virtual std::string chooseFile(const FileDialogSpec& request) = 0;
+    virtual std::string chooseFile(const FileDialogRequest& request) = 0;
 };
 
 } // namespace qm

@@ -60,15 +60,15 @@ void CBookLink::select()
     const int row = std::clamp(m_app.layoutIndex, 0, LayoutCount - 1);
     const std::string dialogName = std::to_string(LayoutTable[std::size_t(row)].bookDialog);
     const BookFileChooser chooser = [this](const BookFileRequest& r) -> std::optional<std::string> {
-        FileDialogSpec spec;
-        spec.title = r.title;
-        spec.filterText = r.filterName;
-        spec.pattern = r.pattern;
-        spec.defaultExtension = r.defaultExtension;
-        spec.mustExist = r.mustExist;
+        FileDialogRequest dialog;
+        dialog.title = r.title;
+        dialog.filterText = r.filterName;
+        dialog.pattern = r.pattern;
+        dialog.defaultExtension = r.defaultExtension;
+        dialog.mustExist = r.mustExist;
         const std::filesystem::path folder = std::filesystem::path(r.current).parent_path();
-        spec.startFolder = r.current.empty() || folder.empty() ? m_documents.string() : folder.string();
-        std::string path = m_files.chooseFile(spec);
+        dialog.startFolder = r.current.empty() || folder.empty() ? m_documents.string() : folder.string();
+        std::string path = m_files.chooseFile(dialog);
         if (path.empty())
             return std::nullopt;
         return path;

@@ -34,9 +34,9 @@ CDatabaseCommands::CDatabaseCommands(CDatabase& database, CBrowsingState& state,
 {
 }
 
-FileDialogSpec CDatabaseCommands::chooseDatabaseSpec() const
+FileDialogRequest CDatabaseCommands::chooseDatabaseSpec() const
 {
-    FileDialogSpec s;
+    FileDialogRequest s;
     s.title = "Select database";
     s.filterText = ".pgn Database (*.pgn)";
     s.pattern = "*.pgn";
@@ -46,9 +46,9 @@ FileDialogSpec CDatabaseCommands::chooseDatabaseSpec() const
     return s;
 }
 
-FileDialogSpec CDatabaseCommands::newDatabaseSpec() const
+FileDialogRequest CDatabaseCommands::newDatabaseSpec() const
 {
-    FileDialogSpec s = chooseDatabaseSpec();
+    FileDialogRequest s = chooseDatabaseSpec();
     s.title = "New database";
     s.save = true;
     s.mustExist = false;

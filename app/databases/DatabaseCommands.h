@@ -74,8 +74,8 @@ public:
     bool loadAfterSelect = true;
 
     // The file dialogs as the commands open them.
-    FileDialogSpec chooseDatabaseSpec() const;
-    FileDialogSpec newDatabaseSpec() const;
+    FileDialogRequest chooseDatabaseSpec() const;
+    FileDialogRequest newDatabaseSpec() const;
 
 private:
     bool opened() const { return !m_database.fileName().empty(); }

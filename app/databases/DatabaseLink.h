@@ -69,7 +69,7 @@ public:
         , m_files(files)
     {
     }
-    std::string chooseFile(const FileDialogSpec& request) override
+    std::string chooseFile(const FileDialogRequest& request) override
     {
         CModalScope modal(m_app);
         return m_files.chooseFile(request);

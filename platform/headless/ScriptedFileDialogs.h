@@ -13,9 +13,9 @@ namespace qm {
 class CScriptedFileDialogs final : public IFileDialogs {
 public:
     void pushAnswer(std::string path) { m_answers.push_back(std::move(path)); }
-    const std::vector<FileDialogSpec>& asked() const { return m_asked; }
+    const std::vector<FileDialogRequest>& asked() const { return m_asked; }
 
-    std::string chooseFile(const FileDialogSpec& request) override
+    std::string chooseFile(const FileDialogRequest& request) override
     {
         m_asked.push_back(request);
         if (m_answers.empty())
@@ -27,7 +27,7 @@ public:
 
 private:
     std::deque<std::string> m_answers;
-    std::vector<FileDialogSpec> m_asked;
+    std::vector<FileDialogRequest> m_asked;
 };
 
 } // namespace qm

@@ -13,7 +13,7 @@ CQtFileDialogs::CQtFileDialogs(QWidget* parent)
 {
 }
 
-std::string CQtFileDialogs::chooseFile(const FileDialogSpec& request)
+std::string CQtFileDialogs::chooseFile(const FileDialogRequest& request)
 {
     if (!m_answers.empty()) {
         std::string path = std::move(m_answers.front());

@@ -21,7 +21,7 @@ public:
     // For runs nobody watches: a dialog with no queued answer is cancelled.
     void setUnattended(bool unattended) { m_unattended = unattended; }
 
-    std::string chooseFile(const FileDialogSpec& request) override;
+    std::string chooseFile(const FileDialogRequest& request) override;
 
 private:
     QPointer<QWidget> m_parent;
